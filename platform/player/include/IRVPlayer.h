@@ -1,0 +1,72 @@
+// The player library: plays a stream address and hands decoded pictures and
+// events to a callback. Both interfaces are tables of pure operations; the
+// library makes and frees players through its two exports.
+#pragma once
+
+#include <windows.h>
+
+// Modules that re-export the interface classes (the plug-in) define
+// RVPLAYER_INTERFACE_EXPORT; everyone else sees plain classes.
+#ifdef RVPLAYER_INTERFACE_EXPORT
+#define RVPLAYER_CLASS __declspec(dllexport)
+#else
+#define RVPLAYER_CLASS
+#endif
+
+// Event codes handed to IRVPlayerCallback::OnPlayerEvent.
+enum RVPlayerEvent {
+    RVPLAYER_EVENT_STOPPED = 3,       // StopPlay ended playback
+    RVPLAYER_EVENT_FIRST_FRAME = 6,   // the first picture after Play was delivered
+    RVPLAYER_EVENT_ENDED = 8,         // the stream ended normally
+    RVPLAYER_EVENT_LOST = 9,          // the stream broke off or sent nothing for 5 s
+};
+
+// What the player calls. Pictures are rows of width x 4 bytes without gap, in
+// R, G, B, A byte order, at the size given by the last OnVideoSize. Calls come on
+// the player's own threads.
+class RVPLAYER_CLASS IRVPlayerCallback {
+public:
+    virtual bool IsExternalRender() = 0;
+    virtual void OnVideoFrame(const unsigned char* data, int bytes) = 0;
+    virtual void OnVideoSize(const int* widthHeight) = 0;
+    virtual bool IsFrameCopyAllowed() = 0;
+    virtual void OnAudioFormat(int sampleRate, int channels, int bitsPerSample, int frameBytes) = 0;
+    virtual void OnBuffering() = 0;
+    virtual void OnPlayerEvent(int type, int value1, int value2, int value3) = 0;
+};
+
+class RVPLAYER_CLASS IRVPlayer {
+public:
+    virtual bool Open(HWND window, int reserved, int bufferMs) = 0;
+    virtual void Close() = 0;
+    virtual bool Play(const char* url, int mode) = 0;
+    virtual bool Pause() = 0;
+    virtual bool Resume() = 0;
+    virtual void StopPlay() = 0;
+    virtual bool IsPlaying() = 0;
+    virtual int GetState() = 0;
+    virtual int GetVideoWidth() = 0;
+    virtual int GetVideoHeight() = 0;
+    virtual void SetVolume(int volume) = 0;
+    virtual int GetVolume() = 0;
+    virtual void SetMute(bool mute) = 0;
+    virtual bool IsMute() = 0;
+    virtual int GetLastError() = 0;
+    virtual DWORD GetPlayedFrames() = 0;
+    virtual void SetCallback(IRVPlayerCallback* callback) = 0;
+};
+
+typedef bool (__cdecl* PFN_CreatePlayerInstance)(IRVPlayer** player, HWND window, int reserved, int bufferMs);
+typedef void (__cdecl* PFN_PurePlayerInstance)(IRVPlayer* player);
+
+#ifdef RVPLAYER_BUILDING
+#define RVPLAYER_API extern "C" __declspec(dllexport)
+#else
+#define RVPLAYER_API extern "C" __declspec(dllimport)
+#endif
+
+// Writes a new player to *player (null on failure). The window receives nothing
+// from the player; it ties the instance to its owner.
+RVPLAYER_API bool __cdecl CreatePlayerInstance(IRVPlayer** player, HWND window, int reserved, int bufferMs);
+// Frees a player from CreatePlayerInstance; returns when none of its callbacks can run any more.
+RVPLAYER_API void __cdecl PurePlayerInstance(IRVPlayer* player);

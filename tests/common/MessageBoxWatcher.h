@@ -1,0 +1,84 @@
+// Finds, reads and closes real message boxes shown by code under test, also
+// while that code holds the loader lock (a box shown while a module attaches).
+// The watching thread sets up its user32 state before the load and finds the
+// box with FindWindowExW; EnumWindows would hang on it under Wine.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+struct SeenMessageBox {
+    std::wstring caption;
+    std::wstring text;
+};
+
+class MessageBoxWatcher {
+public:
+    MessageBoxWatcher() {
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_thread = std::thread([this, ready] { Watch(ready); });
+        WaitForSingleObject(ready, INFINITE);
+        CloseHandle(ready);
+    }
+    ~MessageBoxWatcher() { Stop(); }
+
+    // Stops watching (after one last look) and answers every box seen.
+    std::vector<SeenMessageBox> Stop() {
+        if (m_thread.joinable()) {
+            m_stop = true;
+            m_thread.join();
+        }
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_seen;
+    }
+
+    MessageBoxWatcher(const MessageBoxWatcher&) = delete;
+    MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
+
+private:
+    void Watch(HANDLE ready) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        SetEvent(ready);
+        for (;;) {
+            bool stopping = m_stop;
+            while (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", nullptr)) {
+                if (!CloseBox(box)) break;
+            }
+            if (stopping) return;
+            Sleep(20);
+        }
+    }
+
+    bool CloseBox(HWND box) {
+        SeenMessageBox seen;
+        wchar_t buffer[1024] = {};
+        GetWindowTextW(box, buffer, 1024);
+        seen.caption = buffer;
+        buffer[0] = 0;
+        // The text of a message box is its static control with id 0xFFFF.
+        GetDlgItemTextW(box, 0xFFFF, buffer, 1024);
+        seen.text = buffer;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_seen.push_back(seen);
+        }
+        SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        for (int i = 0; i < 250 && IsWindow(box); ++i) Sleep(20);
+        return !IsWindow(box);
+    }
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_lock;
+    std::vector<SeenMessageBox> m_seen;
+};
+
+}  // namespace testing_support
