@@ -3,9 +3,6 @@
 #include "PluginNames.h"
 #include "ModuleState.h"
 
-const wchar_t kSourceClassName[] = L"VelaroSource";
-const wchar_t kSourceDisplayName[] = L"双屏互动";
-
 namespace {
 const wchar_t kShortDescription[] = L"连线";
 const int kPluginType = 2;

@@ -4,6 +4,7 @@
 #include "ModulePackage.h"
 
 #include <UIlib.h>
+#include <objidl.h>
 #include <gdiplus.h>
 
 #include <cwchar>

@@ -2,7 +2,4 @@
 // failure value, so a host sees "not available" rather than a half feature.
 #include "PluginExports.h"
 
-bool LoadPlugin() { return false; }
-void UnloadPlugin() {}
 HWND CreatePluginConsoleWnd(XElement*, HWND, int, int, int, int) { return nullptr; }
-void OnCaptureTypeChange(int, bool) {}

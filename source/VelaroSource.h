@@ -1,0 +1,92 @@
+// The image source of the class "VelaroSource": the guest's picture in the
+// host's scene. The player (through the IRVPlayerCallback side) hands it
+// decoded pictures; the host asks it to draw into a box of the scene. While no
+// guest picture is shown it draws a placeholder: a translucent backdrop over the
+// box with the skin picture centred in the part the crop leaves visible.
+//
+// Made by CreateSource, destroyed by the host through the virtual destructor.
+// Owns its link session, its textures and buffers; knows its console window by
+// handle only.
+#pragma once
+
+#include <OBSApi.h>
+#include <IRVPlayer.h>
+
+#include <string>
+
+#include "LinkSession.h"
+#include "LinkSessionSource.h"
+#include "SourceConfig.h"
+
+class CVelaroSource : public ImageSource, public IRVPlayerCallback {
+public:
+    explicit CVelaroSource(XElement* data);
+    ~CVelaroSource() override;
+
+    // ImageSource: called by the host.
+    void Draw(const Vect2& pos, const Vect2& size) override;
+    Vect2 GetSourceSize() const override;
+    void ReloadSettings() override;
+
+    // IRVPlayerCallback: called on the player's threads.
+    bool IsExternalRender() override { return false; }
+    void OnVideoFrame(const unsigned char* data, int bytes) override;
+    void OnVideoSize(const int* widthHeight) override;
+    bool IsFrameCopyAllowed() override { return true; }
+    void OnAudioFormat(int, int, int, int) override {}
+    void OnBuffering() override {}
+    void OnPlayerEvent(int type, int value1, int value2, int value3) override;
+
+    // Console window: connect (1) or disconnect (3) an applicant.
+    void RequestStatusChange(int operation, const char* applicantId);
+
+    // Blanks the guest picture. The caller holds m_lock.
+    void ClearPicture();
+
+    // The element the source was created with (the item's "data").
+    XElement* SettingsElement() const { return m_config.element; }
+    CLinkSession* Session() const { return m_session; }
+    HWND ConsoleWindow() const { return m_consoleWnd; }
+    void SetConsoleWindow(HWND window);
+    IRVPlayerCallback* PlayerCallback() { return this; }
+
+    // A consistent copy of the settings, for readers on other threads.
+    SourceConfig CopyConfig();
+
+private:
+    // The session's view of the source: the placement inputs, read under the
+    // settings lock.
+    class PlacementView : public ILinkSessionSource {
+    public:
+        explicit PlacementView(CVelaroSource* owner) : m_owner(owner) {}
+        void GetPlacementInputs(LinkPlacementInputs& inputs) override;
+
+    private:
+        CVelaroSource* m_owner;
+    };
+
+    void MakePlaceholder();
+    void DrawPlaceholder(const Vect2& pos, const Vect2& size);
+
+    Vect2 m_size;
+    SourceConfig m_config;
+    CRITICAL_SECTION m_lock;
+    Texture* m_videoTexture = nullptr;
+    bool m_ready = true;
+    unsigned char* m_frameBuffer = nullptr;  // runtime heap
+    size_t m_frameBufferBytes = 0;
+    Texture* m_backdropTexture = nullptr;
+    unsigned char* m_backdropPixel = nullptr;
+    Texture* m_placeholderTexture = nullptr;
+    unsigned char* m_placeholderPixels = nullptr;
+    int m_showPlaceholder = 2;
+    CLinkSession* m_session = nullptr;
+    HWND m_consoleWnd = nullptr;
+    int m_platform = 0;
+
+    // m_config is read by Draw, the player's OnVideoSize and the session's
+    // worker while the host's ReloadSettings may re-read it: every access takes
+    // this lock (after m_lock where both are held).
+    CRITICAL_SECTION m_configLock;
+    PlacementView m_placementView;
+};
