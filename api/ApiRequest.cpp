@@ -1,0 +1,37 @@
+#include "ApiRequest.h"
+
+#include <TavrelHelp.h>
+
+#include "ApiAnswer.h"
+#include "FormBody.h"
+
+CApiRequest::CApiRequest(const char* endpoint) : m_endpoint(endpoint), m_helper(nullptr) {}
+
+bool CApiRequest::Begin() {
+    // Read once: the host may take the helper away while a request is on its way.
+    m_helper = gm_RuvoNTHelp;
+    if (!m_helper) return false;
+    CRuvoBuff tavrelId, videoId, apiBase;
+    m_helper->GetLiveIdentity(tavrelId, videoId);
+    m_helper->GetApiBase(apiBase);
+    m_tavrelId = PercentEncode(tavrelId.GetBuff());
+    m_videoId = PercentEncode(videoId.GetBuff());
+    m_apiBase = apiBase.GetBuff();
+    return true;
+}
+
+bool CApiRequest::Send(const std::string& body, Json::Value& data) {
+    if (!m_helper || body.empty()) return false;
+    const std::string address = m_apiBase + "pcapi/" + m_endpoint;
+    CRuvoBuff url, request, answer;
+    url.SetValue(address.data(), static_cast<int>(address.size()));
+    request.SetValue(body.data(), static_cast<int>(body.size()));
+    if (m_helper->SendRequest(url, request, answer, 1, 1) != 0) return false;
+
+    const int length = answer.GetLen();
+    const std::string text(answer.GetBuff(), length > 0 ? static_cast<size_t>(length) : 0);
+    ApiAnswer envelope;
+    if (ParseApiAnswer(text, envelope) != 0 || envelope.rs != 1) return false;
+    data.swap(envelope.data);
+    return true;
+}

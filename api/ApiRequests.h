@@ -1,0 +1,40 @@
+// The requests to the platform's web service. Each goes through the host's
+// helper library (gm_RuvoNTHelp), blocks its calling thread for as long as the
+// exchange lasts, keeps no state and may be called from several threads at once.
+// Functions that return int answer 0 for success and -1 for any failure and write
+// their out-parameters only on success. None of them throws.
+#pragma once
+
+#include <string>
+
+#include "ApplicantRecord.h"
+
+// Switches the live video's child-video feature on or off ("switch" 1 or 2).
+// result: non-zero when the service applied the change. switchState: 1 on,
+// anything else off.
+int ChildVideoControl(bool on, int& result, int& switchState);
+
+// Fetches the applicants that changed since the cursor (0 on the first poll).
+// Appends one new record per entry, in the answer's order; the caller passes
+// `list` empty and owns what is added. Any failure leaves it empty.
+void RefreshApplyList(int lastRequestUpdateTime, ApplicantList& list);
+
+// Connects (operation 1) or disconnects (operation 3) an applicant. result:
+// non-zero when the service made the change; tokenOut: the token the service
+// returned. Logs the body with the token masked.
+int ModifyApplyStatus(int operation, int& result, std::string& tokenOut,
+                      std::string applyTavrelId, std::string token);
+
+// The live video's second stream: childVideo 2 when a guest's stream is live,
+// its play address and the guest's tavrel_id (both UTF-8 as sent).
+int GetVideoInfo(std::string& childVideoUrl, int& childVideo, std::string& childOwner);
+
+// Reports the guest picture's placement and crop in pixels of the output frame.
+// Logs the body; logs "error 设置窗口位置错误" when the service did not take it.
+void ChildVideoWindowInfo(int locationInParentX, int locationInParentY, int windowWidth,
+                          int windowHeight, int shearOriginX, int shearOriginY, int shearWidth,
+                          int shearHeight, int baseWidth, int baseHeight);
+
+// The help page address from the helper's "videoPluginClass" configuration;
+// empty when none is configured or it cannot be read. Never fails.
+std::string GetHelpUrl();

@@ -1,0 +1,23 @@
+// One applicant as the web service last reported him.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Texts are narrow in the system ANSI code page (converted from the service's
+// UTF-8 when read); widen them with AnsiToWide for the screen or the log.
+// A record owns its texts; copies are deep and independent.
+struct ApplicantRecord {
+    std::string tavrel_id;       // the applicant's user id; the key entries are matched by
+    std::string user_nickname;   // shown in the applicant's row
+    std::string heartbeat_time;  // the service's last sign of life; kept, never interpreted
+    int status = 0;              // 0 applying, 1 and 5 linked, 2 rejected, 3 kicked,
+                                 // 4 timed out, 6 left the link, 7 quit
+    int update_time = 0;         // the service's stamp of the entry's last change
+    std::string push_url;        // the applicant's pushed stream; kept, not used
+    int speed = 0;               // upload rate in kilobytes per second
+};
+
+// Records travel as owned heap objects: whoever holds the list destroys every
+// record in it (delete) once done with it.
+typedef std::vector<ApplicantRecord*> ApplicantList;

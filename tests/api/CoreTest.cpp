@@ -1,0 +1,58 @@
+// Body encoding, the formatter and the code-page conversions (real code page 936).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "FormBody.h"
+#include "FormatString.h"
+#include "TextCodec.h"
+
+namespace {
+
+TEST(PercentEncodeTest, EncodesEveryByteButTheUnreservedOnes) {
+    struct Case {
+        std::string text, encoded;
+    } cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a&b=c", "a%26b%3Dc"},
+        {"50% off+", "50%25%20off%2B"},
+        {"/?#[]@!$'()*,;", "%2F%3F%23%5B%5D%40%21%24%27%28%29%2A%2C%3B"},
+        {"\xE5\xBC\xA0", "%E5%BC%A0"},
+        {std::string("\x00\x7F\xFF", 3), "%00%7F%FF"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PercentEncode(c.text), c.encoded) << c.text;
+}
+
+TEST(FormatStringTest, HasNoLengthLimit) {
+    const std::string big(200000, 'x');
+    const std::string text = FormatString("[%s|%d|%s]", big.c_str(), -42, "");
+    EXPECT_EQ(text.size(), big.size() + 7);
+    EXPECT_EQ(text, "[" + big + "|-42|]");
+    EXPECT_EQ(FormatString("%s", "100%"), "100%");
+    EXPECT_EQ(FormatString("%d%%", 5), "5%");
+    EXPECT_EQ(FormatString("%s", ""), "");
+}
+
+TEST(TextCodecTest, ConvertsThroughTheRealCodePages) {
+    EXPECT_EQ(GetACP(), 936u) << "tests expect the Chinese ANSI code page";
+    EXPECT_EQ(AnsiToWide(""), L"");
+    EXPECT_EQ(Utf8ToWide(""), L"");
+    EXPECT_EQ(WideToAnsi(L""), "");
+    EXPECT_EQ(Utf8ToAnsi(""), "");
+
+    const std::string utf8 = "\xE5\xBC\xA0\xE4\xB8\x89\xE4\xB8\xB0 abc";  // 张三丰 abc
+    const std::string gbk = "\xD5\xC5\xC8\xFD\xB7\xE1 abc";
+    EXPECT_EQ(Utf8ToWide(utf8), L"张三丰 abc");
+    EXPECT_EQ(Utf8ToAnsi(utf8), gbk);
+    EXPECT_EQ(AnsiToWide(gbk), L"张三丰 abc");
+    EXPECT_EQ(WideToAnsi(L"张三丰 abc"), gbk);
+    // A text is cut at its first NUL, like the C string it is converted as.
+    EXPECT_EQ(AnsiToWide(std::string("ab\0cd", 5)), L"ab");
+    const std::string long_text(100000, 'q');
+    EXPECT_EQ(AnsiToWide(long_text), std::wstring(100000, L'q'));
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "LoopbackServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+CLoopbackServer::CLoopbackServer() : m_server(new httplib::Server) {
+    auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest recorded{req.method, req.path, req.body,
+                                 req.get_header_value("Content-Type")};
+        const ScriptedAnswer answer = Respond(recorded);
+        res.status = answer.status;
+        if (!answer.endless) {
+            res.set_content(answer.body, "application/json");
+            return;
+        }
+        const std::string piece = answer.body;
+        res.set_chunked_content_provider("application/json",
+                                         [this, piece](size_t, httplib::DataSink& sink) {
+                                             if (m_stopping) return false;
+                                             std::this_thread::sleep_for(
+                                                 std::chrono::milliseconds(100));
+                                             return sink.write(piece.data(), piece.size());
+                                         });
+    };
+    m_server->Post(".*", handle);
+    m_server->Get(".*", handle);
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+CLoopbackServer::~CLoopbackServer() {
+    m_stopping = true;
+    m_server->stop();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+std::string CLoopbackServer::base() const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
+
+void CLoopbackServer::Answer(const std::string& path, const std::string& body, int status) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_handlers.erase(path);
+    m_answers[path] = ScriptedAnswer{status, body};
+}
+
+void CLoopbackServer::AnswerWith(const std::string& path, Handler handler) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_answers.erase(path);
+    m_handlers[path] = handler;
+}
+
+void CLoopbackServer::Trickle(const std::string& path) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_handlers.erase(path);
+    m_answers[path] = ScriptedAnswer{200, "{\"rs\":1}   ", true};
+}
+
+std::vector<RecordedRequest> CLoopbackServer::Requests() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_requests;
+}
+
+void CLoopbackServer::ClearRequests() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_requests.clear();
+}
+
+ScriptedAnswer CLoopbackServer::Respond(const RecordedRequest& request) {
+    Handler handler = nullptr;
+    ScriptedAnswer answer{404, ""};
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_requests.push_back(request);
+        auto scripted = m_answers.find(request.path);
+        if (scripted != m_answers.end()) answer = scripted->second;
+        auto computed = m_handlers.find(request.path);
+        if (computed != m_handlers.end()) handler = computed->second;
+    }
+    return handler ? handler(request) : answer;
+}
+
+namespace {
+
+SOCKET BoundLoopbackSocket(int& port) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    int length = sizeof(address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return s;
+}
+
+}  // namespace
+
+CSilentServer::CSilentServer() {
+    SOCKET s = BoundLoopbackSocket(m_port);
+    listen(s, 64);
+    m_socket = s;
+}
+
+CSilentServer::~CSilentServer() {
+    closesocket(static_cast<SOCKET>(m_socket));
+}
+
+std::string CSilentServer::base() const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
+
+int ClosedLoopbackPort() {
+    int port = 0;
+    SOCKET s = BoundLoopbackSocket(port);
+    closesocket(s);
+    return port;
+}
