@@ -1,0 +1,93 @@
+#include "ServiceOptions.h"
+
+#include <cstdio>
+
+#include "FormFields.h"
+
+namespace {
+
+bool IntValue(const std::string& text, int low, int high, int& out) {
+    int32_t v = 0;
+    if (!ParseInt32(text, v) || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+bool SizeValue(const std::string& text, StreamFormat& format) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    // Even sizes: the client's placement works in even pixels.
+    if (!IntValue(text.substr(0, x), 16, 3840, w) || !IntValue(text.substr(x + 1), 16, 2160, h)) return false;
+    if (w % 2 || h % 2) return false;
+    format.width = w;
+    format.height = h;
+    return true;
+}
+
+}  // namespace
+
+const char* ServiceUsage() {
+    return "live-service.exe [options]\n"
+           "  --port N            listen on 127.0.0.1:N (0, the default: pick a free port)\n"
+           "  --port-file FILE    write the port number to FILE once listening\n"
+           "  --video-id ID       default video for /control requests and the schedule\n"
+           "                      (otherwise the video of the latest streamer request)\n"
+           "  --demo-schedule     simulated viewers: three apply 2, 4 and 6 s after the switch\n"
+           "                      is first on; one still waiting leaves at 45 s, one times out at 60 s\n"
+           "  --schedule FILE     simulated viewers from a JSON file (same clock)\n"
+           "  --state-dump FILE   write the state as JSON at exit\n"
+           "  --request-log FILE  append every request as a JSON line\n"
+           "  --stream-size WxH   guest camera picture size (default 640x360)\n"
+           "  --stream-fps N      guest camera pictures per second (default 12)\n"
+           "  --exit-after SEC    stop after SEC seconds\n"
+           "  --help\n";
+}
+
+bool ParseServiceOptions(const std::vector<std::string>& args, ServiceOptions& options, std::string& error) {
+    ServiceOptions parsed;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            parsed.help = true;
+        } else if (arg == "--demo-schedule") {
+            parsed.demoSchedule = true;
+        } else if (arg == "--port") {
+            if (!value(v)) return false;
+            if (!IntValue(v, 0, 65535, parsed.port)) return error = "bad port " + v, false;
+        } else if (arg == "--stream-fps") {
+            if (!value(v)) return false;
+            if (!IntValue(v, 1, 60, parsed.stream.fps)) return error = "bad fps " + v, false;
+        } else if (arg == "--stream-size") {
+            if (!value(v)) return false;
+            if (!SizeValue(v, parsed.stream)) return error = "bad size " + v + " (even WxH)", false;
+        } else if (arg == "--exit-after") {
+            if (!value(v)) return false;
+            if (!IntValue(v, 1, 86400, parsed.exitAfterSeconds)) return error = "bad seconds " + v, false;
+        } else if (arg == "--port-file") {
+            if (!value(parsed.portFile)) return false;
+        } else if (arg == "--video-id") {
+            if (!value(parsed.videoId)) return false;
+        } else if (arg == "--schedule") {
+            if (!value(parsed.scheduleFile)) return false;
+        } else if (arg == "--state-dump") {
+            if (!value(parsed.stateDump)) return false;
+        } else if (arg == "--request-log") {
+            if (!value(parsed.requestLog)) return false;
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    options = parsed;
+    return true;
+}

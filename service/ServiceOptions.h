@@ -1,0 +1,25 @@
+// Command line of live-service.exe.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "GuestCamera.h"
+
+struct ServiceOptions {
+    int port = 0;              // 0: pick a free one
+    std::string portFile;      // the chosen port is written here
+    std::string videoId;       // default video for the control requests and the schedule
+    bool demoSchedule = false;
+    std::string scheduleFile;
+    std::string stateDump;     // the state as JSON, written at exit
+    std::string requestLog;    // every request as a JSON line
+    int exitAfterSeconds = 0;  // 0: run until asked to stop
+    StreamFormat stream;
+    bool help = false;
+};
+
+// False with a reason for an unknown option or a bad value.
+bool ParseServiceOptions(const std::vector<std::string>& args, ServiceOptions& options, std::string& error);
+
+const char* ServiceUsage();

@@ -1,0 +1,161 @@
+// The service's view of every live video: the child-video switch, the
+// applicants with their statuses and change stamps, the tokens of connected
+// guests, the linked guest and the placement reports. Thread-safe: every
+// operation takes the one state mutex.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+// Applicant statuses as the client reads them.
+enum ApplicantStatus {
+    kApplying = 0,
+    kLinked = 1,
+    kRejected = 2,
+    kKicked = 3,
+    kTimedOut = 4,
+    kLinkedAlt = 5,
+    kLeftLink = 6,
+    kQuit = 7,
+};
+
+inline bool IsLinkedStatus(int32_t status) { return status == kLinked || status == kLinkedAlt; }
+// The statuses after which an applicant is gone from the streamer's list.
+inline bool IsFinalStatus(int32_t status) {
+    return status == kKicked || status == kTimedOut || status == kLeftLink || status == kQuit;
+}
+
+// How the guest's camera stream ends when his link ends.
+enum class StreamEnd { Normal, Broken };
+
+// What a simulated viewer does at his next connect.
+enum class RefuseMode { None, Decline, Service };
+
+struct ApplicantEntry {
+    std::string tavrelId;
+    std::string nickname;
+    std::string heartbeatTime;
+    std::string pushUrl;
+    int32_t status = kApplying;
+    int32_t updateTime = 0;
+    int32_t speed = 0;
+    std::string token;  // last token issued on connect; never sent back by a refresh
+    RefuseMode refuse = RefuseMode::None;
+};
+
+// Keys of the window report, in the order of its body and of PlacementReport.
+extern const char* const kPlacementKeys[10];
+
+struct PlacementReport {
+    int32_t values[10] = {};  // in the order of the report's body
+    int64_t receivedUnixMs = 0;
+};
+
+// Told about guests going on and off the air. Called with the state mutex
+// held, so an implementation must not call back into CServiceState.
+class IGuestStreamSink {
+public:
+    virtual ~IGuestStreamSink() = default;
+    virtual void OnGuestLinked(const std::string& videoId, const std::string& tavrelId,
+                               const std::string& nickname) = 0;
+    virtual void OnGuestUnlinked(const std::string& videoId, const std::string& tavrelId,
+                                 StreamEnd how) = 0;
+};
+
+// Result of one operation. `ok` false is a request the service cannot take
+// (answered rs 0, or a 4xx on the control side); `result` false is a
+// well-formed change that the service refuses (rs 1 with result 0).
+struct StateReply {
+    bool ok = true;
+    bool result = true;
+    std::string message;
+    static StateReply Error(std::string msg) { return {false, false, std::move(msg)}; }
+    static StateReply Refused(std::string msg) { return {true, false, std::move(msg)}; }
+};
+
+struct ConnectAnswer {
+    std::string token;
+    std::string pushUrl;
+};
+
+struct GuestInfo {
+    int32_t childVideo = 1;  // 2 while a guest is linked
+    std::string tavrelId;
+    std::string nickname;
+};
+
+class CServiceState {
+public:
+    static const size_t kMaxVideos = 100;
+    static const size_t kMaxApplicantsPerVideo = 1000;
+    static const size_t kPlacementHistory = 32;
+
+    // `sink` may be null; it must outlive the state.
+    explicit CServiceState(IGuestStreamSink* sink);
+
+    // The streamer's requests. Every one first binds the video to the
+    // caller's tavrel_id on first contact and refuses other callers later.
+    StateReply SetSwitch(const std::string& caller, const std::string& videoId, int32_t sw,
+                         int32_t& switchOut);
+    StateReply Refresh(const std::string& caller, const std::string& videoId, int32_t cursor,
+                       std::vector<ApplicantEntry>& changes);
+    StateReply Connect(const std::string& caller, const std::string& videoId,
+                       const std::string& applicantId, ConnectAnswer& answer);
+    StateReply Disconnect(const std::string& caller, const std::string& videoId,
+                          const std::string& applicantId, const std::string& token);
+    StateReply VideoInfo(const std::string& caller, const std::string& videoId, GuestInfo& guest);
+    StateReply ReportPlacement(const std::string& caller, const std::string& videoId,
+                               const int32_t (&values)[10]);
+
+    // Simulated viewers. An empty `videoId` means DefaultVideo(); an empty
+    // `tavrelId` in Apply makes one up and returns it.
+    StateReply Apply(std::string videoId, std::string& tavrelId, const std::string& nickname,
+                     int32_t speed);
+    StateReply Leave(std::string videoId, const std::string& tavrelId);
+    StateReply TimeOut(std::string videoId, const std::string& tavrelId);
+    StateReply Refuse(std::string videoId, const std::string& tavrelId, const std::string& mode);
+    // The linked guest of a video (empty when none); false when the video is unknown.
+    bool Guest(std::string videoId, std::string& resolvedVideo, std::string& tavrelId);
+
+    // The applicant's current status; false when the video or he is unknown.
+    bool StatusOf(const std::string& videoId, const std::string& tavrelId, int32_t& status);
+
+    // Set by the --video-id option; otherwise the video of the latest request.
+    void SetDefaultVideo(const std::string& videoId);
+    std::string DefaultVideo();
+    // True once the video's switch has been turned on at least once.
+    bool SwitchedOnOnce(const std::string& videoId);
+
+    Json::Value Dump();
+
+private:
+    struct Video {
+        std::string id;
+        std::string owner;
+        int32_t switchState = 2;
+        int switchOnCount = 0;
+        std::vector<ApplicantEntry> applicants;  // order of first application
+        std::string guestId;
+        std::vector<PlacementReport> placements;  // the latest kPlacementHistory
+        int64_t placementCount = 0;
+    };
+
+    Video* Streamer(const std::string& caller, const std::string& videoId, StateReply& reply);
+    Video* ControlVideo(std::string& videoId, StateReply& reply);
+    static ApplicantEntry* Find(Video& video, const std::string& tavrelId);
+    int32_t NextStamp();
+    void SetStatus(Video& video, ApplicantEntry& entry, int32_t status, StreamEnd how);
+
+    std::mutex m_mutex;
+    IGuestStreamSink* m_sink;
+    std::vector<std::unique_ptr<Video>> m_videos;
+    std::string m_fixedDefaultVideo;
+    std::string m_lastActiveVideo;
+    int32_t m_lastStamp = 0;
+    int m_nextViewerNumber = 90001;
+};
