@@ -252,7 +252,7 @@ BASE_EXPORT int OBSMessageBox(HWND owner, CTSTR text, CTSTR caption, UINT type);
 typedef DWORD (STDCALL* XTHREAD)(LPVOID parameter);
 BASE_EXPORT HANDLE OSCreateThread(XTHREAD procedure, LPVOID parameter);
 // Waits up to `milliseconds` for the thread to end by itself, then ends it; the
-// handle is closed either way.
+// handle is closed either way. TRUE when the thread ended by itself in time.
 BASE_EXPORT BOOL OSTerminateThread(HANDLE thread, DWORD milliseconds);
 
 // Re-entrant: the thread that holds the mutex may enter it again.

@@ -1,6 +1,21 @@
 // The player library: plays a stream address and hands decoded pictures and
 // events to a callback. Both interfaces are tables of pure operations; the
 // library makes and frees players through its two exports.
+//
+// Streams: MJPEG over http or https (multipart/x-mixed-replace, as network
+// cameras send it), each on its own thread, pictures handed on as they arrive.
+//
+// Callbacks and stopping. The player calls one callback operation at a time,
+// never while holding a lock of its own. StopPlay, SetCallback(null) and
+// PurePlayerInstance return only when no call into the callback is in flight and
+// none can start; SetCallback with another callback returns when no call into
+// the old one is in flight. Called from inside a callback they cannot wait for
+// that call itself: it ends when it returns to the player, and nothing follows
+// it (StopPlay delivers event 3 before it returns). While they wait they handle
+// the window messages other threads send to the waiting thread, so a callback
+// may SendMessage to the thread that stops the player. Rule for the caller: do
+// not call them while holding a lock, or while keeping back anything else, that
+// a callback needs in order to finish.
 #pragma once
 
 #include <windows.h>
@@ -22,8 +37,11 @@ enum RVPlayerEvent {
 };
 
 // What the player calls. Pictures are rows of width x 4 bytes without gap, in
-// R, G, B, A byte order, at the size given by the last OnVideoSize. Calls come on
-// the player's own threads.
+// R, G, B, A byte order, at the size given by the last OnVideoSize, which comes
+// before the first picture of each playback and of each new size. The data is
+// valid only during the call. Calls come on the player's own threads; event 3
+// comes on the thread that called StopPlay. Each playback ends with exactly one
+// of the events 3, 8 and 9, unless Play restarts it or the player is freed.
 class RVPLAYER_CLASS IRVPlayerCallback {
 public:
     virtual bool IsExternalRender() = 0;

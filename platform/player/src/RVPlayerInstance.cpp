@@ -1,71 +1,158 @@
 #include "RVPlayerInstance.h"
 
-RVPlayerInstance::RVPlayerInstance(HWND window, int bufferMs) : m_window(window), m_bufferMs(bufferMs) {}
+#include "CallbackGate.h"
+#include "HttpStream.h"
+#include "Playback.h"
+#include "PlayerErrors.h"
+#include "PlayerSettings.h"
 
-RVPlayerInstance::~RVPlayerInstance() { StopPlay(); }
+#include <new>
+#include <string>
 
-bool RVPlayerInstance::Open(HWND window, int, int bufferMs) {
+namespace {
+
+// Stream addresses come narrow, in the system code page.
+std::wstring WidenAddress(const char* text) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 1) return std::wstring();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length);
+    wide.resize(static_cast<size_t>(length - 1));
+    return wide;
+}
+
+}  // namespace
+
+CRVPlayerInstance::CRVPlayerInstance(HWND window, int bufferMs)
+    : m_gate(new (std::nothrow) CCallbackGate), m_window(window), m_bufferMs(bufferMs) {}
+
+CRVPlayerInstance::~CRVPlayerInstance() {
+    if (!m_gate) return;
+    std::shared_ptr<CPlayback> playback = TakePlayback();
+    if (playback) playback->Cancel();
+    m_gate->SetCallback(nullptr);
+}
+
+std::shared_ptr<CPlayback> CRVPlayerInstance::CurrentPlayback() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_playback;
+}
+
+std::shared_ptr<CPlayback> CRVPlayerInstance::TakePlayback() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::shared_ptr<CPlayback> playback;
+    playback.swap(m_playback);
+    return playback;
+}
+
+bool CRVPlayerInstance::Open(HWND window, int, int bufferMs) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_window = window;
     m_bufferMs = bufferMs;
     return true;
 }
 
-void RVPlayerInstance::Close() { StopPlay(); }
+void CRVPlayerInstance::Close() { StopPlay(); }
 
-bool RVPlayerInstance::Play(const char* url, int) {
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (!url || !*url) {
-        m_lastError = kBadAddress;
+bool CRVPlayerInstance::Play(const char* url, int) {
+    std::wstring address = url ? WidenAddress(url) : std::wstring();
+    if (address.empty() || !IsPlayableAddress(address)) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_lastError = kPlayerBadAddress;
         return false;
     }
-    m_url = url;
-    // No stream reader yet: say so instead of pretending to play.
-    m_lastError = kUnsupported;
-    return false;
+    std::shared_ptr<CPlayback> playback;
+    try {
+        playback = std::make_shared<CPlayback>(address, m_gate, StallTimeoutMs());
+    } catch (...) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_lastError = kPlayerNoThread;
+        return false;
+    }
+    std::shared_ptr<CPlayback> previous;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        previous = m_playback;
+        m_playback = playback;
+        m_lastError = kPlayerNoError;
+    }
+    // A restart: the old stream goes quietly, the new one reports its own first picture.
+    if (previous) previous->Cancel();
+    if (!CPlayback::Start(playback)) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_playback == playback) m_playback.reset();
+        m_lastError = kPlayerNoThread;
+        return false;
+    }
+    return true;
 }
 
-bool RVPlayerInstance::Pause() { return false; }
-bool RVPlayerInstance::Resume() { return false; }
+bool CRVPlayerInstance::Pause() { return false; }
+bool CRVPlayerInstance::Resume() { return false; }
 
-void RVPlayerInstance::StopPlay() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_url.clear();
+void CRVPlayerInstance::StopPlay() {
+    std::shared_ptr<CPlayback> playback = TakePlayback();
+    if (!playback) return;
+    // Held here: the event's callback may free this player (PurePlayerInstance).
+    std::shared_ptr<CCallbackGate> gate = m_gate;
+    const bool wasLive = playback->Cancel();
+    gate->WaitIdle();
+    if (wasLive) {
+        gate->Call(nullptr, false, [](IRVPlayerCallback* callback, unsigned) {
+            callback->OnPlayerEvent(RVPLAYER_EVENT_STOPPED, 0, 0, 0);
+        });
+    }
 }
 
-bool RVPlayerInstance::IsPlaying() { return false; }
-int RVPlayerInstance::GetState() { return 0; }
-int RVPlayerInstance::GetVideoWidth() { return 0; }
-int RVPlayerInstance::GetVideoHeight() { return 0; }
+bool CRVPlayerInstance::IsPlaying() {
+    std::shared_ptr<CPlayback> playback = CurrentPlayback();
+    return playback && playback->State() <= CPlayback::kPlaying;
+}
 
-void RVPlayerInstance::SetVolume(int volume) {
+int CRVPlayerInstance::GetState() {
+    std::shared_ptr<CPlayback> playback = CurrentPlayback();
+    return playback ? playback->State() : 0;
+}
+
+int CRVPlayerInstance::GetVideoWidth() {
+    std::shared_ptr<CPlayback> playback = CurrentPlayback();
+    return playback ? playback->Width() : 0;
+}
+
+int CRVPlayerInstance::GetVideoHeight() {
+    std::shared_ptr<CPlayback> playback = CurrentPlayback();
+    return playback ? playback->Height() : 0;
+}
+
+void CRVPlayerInstance::SetVolume(int volume) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_volume = volume < 0 ? 0 : (volume > 100 ? 100 : volume);
 }
 
-int RVPlayerInstance::GetVolume() {
+int CRVPlayerInstance::GetVolume() {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_volume;
 }
 
-void RVPlayerInstance::SetMute(bool mute) {
+void CRVPlayerInstance::SetMute(bool mute) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_mute = mute;
 }
 
-bool RVPlayerInstance::IsMute() {
+bool CRVPlayerInstance::IsMute() {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_mute;
 }
 
-int RVPlayerInstance::GetLastError() {
+int CRVPlayerInstance::GetLastError() {
     std::lock_guard<std::mutex> hold(m_lock);
+    if (m_playback && m_playback->Error()) return m_playback->Error();
     return m_lastError;
 }
 
-DWORD RVPlayerInstance::GetPlayedFrames() { return 0; }
-
-void RVPlayerInstance::SetCallback(IRVPlayerCallback* callback) {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_callback = callback;
+DWORD CRVPlayerInstance::GetPlayedFrames() {
+    std::shared_ptr<CPlayback> playback = CurrentPlayback();
+    return playback ? playback->Frames() : 0;
 }
+
+void CRVPlayerInstance::SetCallback(IRVPlayerCallback* callback) { m_gate->SetCallback(callback); }
