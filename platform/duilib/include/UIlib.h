@@ -2,19 +2,12 @@
 // layout held in a skin package.
 #pragma once
 
-#include <windows.h>
-
-namespace DuiLib {
-
-// Where the toolkit finds its module and its resources.
-class CPaintManagerUI {
-public:
-    // The module whose resources hold the skin packages.
-    static void SetInstance(HINSTANCE instance);
-    static HINSTANCE GetInstance();
-    // Folder the skin paths are relative to (ends with a backslash).
-    static void SetResourcePath(LPCWSTR path);
-    static LPCWSTR GetResourcePath();
-};
-
-}  // namespace DuiLib
+#include "UIDefine.h"
+#include "UIRender.h"
+#include "UIManager.h"
+#include "UIControl.h"
+#include "UIContainer.h"
+#include "UILabel.h"
+#include "UIList.h"
+#include "UIDlgBuilder.h"
+#include "UIWindow.h"
