@@ -41,7 +41,6 @@ velaro_third_party(pugixml)
 
 add_library(httplib INTERFACE)
 target_include_directories(httplib SYSTEM INTERFACE ${VELARO_THIRD_PARTY}/cpp-httplib)
-target_compile_definitions(httplib INTERFACE _WIN32_WINNT=0x0A00)
 target_link_libraries(httplib INTERFACE ws2_32)
 
 set(gtest_src /usr/src/googletest)

@@ -49,12 +49,23 @@ private:
         SetEvent(ready);
         for (;;) {
             bool stopping = m_stop;
-            while (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", nullptr)) {
+            while (HWND box = FindOwnBox()) {
                 if (!CloseBox(box)) break;
             }
             if (stopping) return;
             Sleep(20);
         }
+    }
+
+    // Other test programs show boxes on the same desktop at the same time.
+    static HWND FindOwnBox() {
+        HWND box = nullptr;
+        while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(box, &process);
+            if (process == GetCurrentProcessId()) return box;
+        }
+        return nullptr;
     }
 
     bool CloseBox(HWND box) {

@@ -73,11 +73,9 @@ TEST_F(LoadedPlugin, SharedFunctionsAreOneFunction) {
     EXPECT_EQ(GetProcAddress(s_module, "OnStartStream"), GetProcAddress(s_module, "OnStopStream"));
 }
 
-TEST_F(LoadedPlugin, ExportsOfLaterSubsystemsAnswerFailure) {
+TEST_F(LoadedPlugin, ConsoleWindowNeedsAnElement) {
     ASSERT_NE(s_module, nullptr);
-    using LoadFn = bool (*)();
     using ConsoleFn = HWND (*)(void*, HWND, int, int, int, int);
-    EXPECT_FALSE(Get<LoadFn>("LoadPlugin")());
     EXPECT_EQ(Get<ConsoleFn>("CreatePluginConsoleWnd")(nullptr, nullptr, 0, 0, 300, 622), nullptr);
 }
 

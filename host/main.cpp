@@ -1,0 +1,54 @@
+// velaro-host.exe entry: reads the command line and runs the host.
+#include "HostApp.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+namespace {
+
+void WriteToStandardError(const std::wstring& text) {
+    HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (!handle || handle == INVALID_HANDLE_VALUE) return;
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                     nullptr);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], length, nullptr, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+std::wstring ExecutableFolder() {
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length < MAX_PATH ? length : 0);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::wstring> args;
+    for (int i = 1; argv && i < count; ++i) args.push_back(argv[i]);
+    if (argv) LocalFree(argv);
+
+    HostOptions options;
+    std::wstring error;
+    if (!ParseHostOptions(args, ExecutableFolder(), options, error)) {
+        WriteToStandardError(L"velaro-host: " + error + L"\n" + HostUsage());
+        return 2;
+    }
+    if (options.help) {
+        WriteToStandardError(HostUsage());
+        return 0;
+    }
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    int code;
+    {
+        CHostApp app;
+        code = app.Run(options);
+    }
+    CoUninitialize();
+    return code;
+}
