@@ -1,0 +1,338 @@
+// The applicant list, the one-slot connect/disconnect request (with the
+// replacement of a live guest) and the poll of the guest's stream.
+#include "LinkSession.h"
+
+#include <OBSApi.h>
+
+#include <algorithm>
+
+#include "ApiRequests.h"
+#include "TextCodec.h"
+
+namespace {
+
+bool IsGoneStatus(int status) { return status == 3 || status == 4 || status == 6 || status == 7; }
+bool IsLinkedStatus(int status) { return status == 1 || status == 5; }
+
+}  // namespace
+
+// ------------------------------------------------ the lists
+
+ApplicantRecord* CLinkSession::FindApplicant(const std::string& id) {
+    return m_index.Find(id);
+}
+
+void CLinkSession::RemoveApplicant(const std::string& id) {
+    ForgetApplicant(m_index.Lookup(id), id);
+    if (m_mergeDepth == 0) CompactApplicants();
+}
+
+void CLinkSession::ForgetApplicant(const CApplicantIndex::Probe& found, const std::string& id) {
+    if (ApplicantRecord* record = found.record) {
+        m_index.EraseAt(found);
+        // No listed record has an empty id, so this marks it for the sweep.
+        record->tavrel_id.clear();
+        m_removed.push_back(record);
+    }
+    for (auto t = m_tokens.begin(); t != m_tokens.end(); ++t) {
+        if ((*t)->applicantId == id) {
+            delete *t;
+            m_tokens.erase(t);
+            break;
+        }
+    }
+}
+
+void CLinkSession::CompactApplicants() {
+    if (m_removed.empty()) return;
+    if (m_removed.size() == 1) {
+        for (auto it = m_applicants.begin(); it != m_applicants.end(); ++it) {
+            if (*it == m_removed.front()) {
+                m_applicants.erase(it);
+                break;
+            }
+        }
+    } else {
+        std::vector<ApplicantRecord*> kept;
+        kept.reserve(m_applicants.size());
+        for (ApplicantRecord* record : m_applicants)
+            if (!record->tavrel_id.empty()) kept.push_back(record);
+        m_applicants.swap(kept);
+    }
+    for (ApplicantRecord* record : m_removed) delete record;
+    m_removed.clear();
+}
+
+void CLinkSession::DeleteAllRecords() {
+    CompactApplicants();
+    for (ApplicantRecord* record : m_applicants) delete record;
+    m_applicants.clear();
+    m_index.Clear();
+    for (LinkToken* token : m_tokens) delete token;
+    m_tokens.clear();
+}
+
+void CLinkSession::ClearLists() {
+    Lock();
+    DeleteAllRecords();
+    Unlock();
+}
+
+std::string CLinkSession::TokenOf(const std::string& id) {
+    std::string token;
+    Lock();
+    for (const LinkToken* entry : m_tokens) {
+        if (entry->applicantId == id) {
+            token = entry->token;
+            break;
+        }
+    }
+    Unlock();
+    return token;
+}
+
+void CLinkSession::StoreToken(const std::string& id, const std::string& token) {
+    Lock();
+    bool stored = false;
+    for (LinkToken* entry : m_tokens) {
+        if (entry->applicantId == id) {
+            entry->token = token;
+            stored = true;
+            break;
+        }
+    }
+    if (!stored) m_tokens.push_back(new LinkToken{id, token});
+    Unlock();
+}
+
+std::vector<ApplicantRecord> CLinkSession::CopyApplicants() {
+    std::vector<ApplicantRecord> copies;
+    Lock();
+    copies.reserve(m_applicants.size());
+    for (const ApplicantRecord* record : m_applicants) copies.push_back(*record);
+    Unlock();
+    return copies;
+}
+
+std::string CLinkSession::ChildOwnerId() {
+    Lock();
+    std::string owner = m_childOwnerId;
+    Unlock();
+    return owner;
+}
+
+// ------------------------------------------------ the refresh
+
+void CLinkSession::RefreshTask() {
+    if (!m_childVideoOn.load() || !OBSEX_GetRuvoPushing() || !PeriodPassed(m_lastRefreshTick))
+        return;
+    // Stored before the request, so a slow or failed one does not shorten the period.
+    m_lastRefreshTick = m_clock->Tick();
+
+    ApplicantList fetched;
+    RefreshApplyList(m_lastUpdateTime, fetched);
+    // The cursor is the last entry's stamp in the service's order, whatever its id.
+    if (!fetched.empty() && fetched.back()) m_lastUpdateTime = fetched.back()->update_time;
+    MergeApplicants(fetched);
+    for (ApplicantRecord* record : fetched) delete record;
+}
+
+void CLinkSession::MergeApplicants(const ApplicantList& fetched) {
+    Lock();
+    ++m_mergeDepth;
+    // A first, whole list is indexed without growing step by step.
+    m_index.Reserve(std::max(m_index.Size(), fetched.size()));
+    // Hashed ahead so that the index slots of later entries can be fetched
+    // while earlier ones are merged: a long list then waits for memory far less.
+    const size_t kAhead = 16;
+    std::vector<size_t> hashes(fetched.size());
+    for (size_t i = 0; i < fetched.size(); ++i)
+        hashes[i] = fetched[i] ? CApplicantIndex::HashOf(fetched[i]->tavrel_id) : 0;
+    for (size_t i = 0; i < fetched.size(); ++i) {
+        if (i + kAhead < fetched.size()) m_index.Prefetch(hashes[i + kAhead]);
+        if (i + kAhead / 2 < fetched.size()) m_index.PrefetchRecord(hashes[i + kAhead / 2]);
+        const ApplicantRecord* entry = fetched[i];
+        if (!entry || entry->tavrel_id.empty()) continue;
+        const std::string& id = entry->tavrel_id;
+
+        const CApplicantIndex::Probe probe = m_index.Lookup(id, hashes[i]);
+        ApplicantRecord* record = probe.record;
+        const bool isNew = record == nullptr;
+        if (isNew) {
+            // Created as a copy: every field of the entry is taken over at once.
+            record = new ApplicantRecord(*entry);
+            m_applicants.push_back(record);
+            m_index.InsertAt(probe, record);
+        } else if (record->status == entry->status) {
+            continue;
+        } else {
+            *record = *entry;
+        }
+
+        if (entry->status == 0 && !isNew) {
+            // He applies again: the console drops his old row first.
+            ApplicantRecord quit = *entry;
+            quit.status = 7;
+            NotifyApplicantChanged(quit);
+        } else if (IsGoneStatus(entry->status)) {
+            // A record just inserted may have grown the index; look it up again.
+            ForgetApplicant(isNew ? m_index.Lookup(id) : probe, id);
+        }
+
+        if (m_acceptedApplicantId == id) {
+            NotifyRequestResult(IsLinkedStatus(entry->status) ? 3 : 2, m_requestApplicantId);
+            m_acceptedApplicantId.clear();
+        }
+        NotifyApplicantChanged(*entry);
+    }
+    --m_mergeDepth;
+    CompactApplicants();
+    Unlock();
+}
+
+// ------------------------------------------------ the status request
+
+int CLinkSession::RequestStatusChange(int operation, std::string applicantId) {
+    if (m_childVideoOn.load() && !m_statusRequestPending.load()) {
+        Lock();
+        m_requestApplicantId = applicantId;
+        Unlock();
+        m_requestOperation = operation;
+        m_statusRequestPending.store(true);
+        return 0;
+    }
+    NotifyRequestResult(1, applicantId);
+    return -1;
+}
+
+void CLinkSession::StatusRequestTask() {
+    if (!m_statusRequestPending.load()) return;
+
+    Lock();
+    const std::string requestId = m_requestApplicantId;
+    Unlock();
+    const int requested = m_requestOperation;
+    const std::string owner = ChildOwnerId();
+
+    int op = 1;
+    std::string target;
+    std::string token;
+    bool isDisconnect = false;
+    bool tokenStored = false;
+
+    auto lookUpToken = [&]() {
+        token = TokenOf(target);
+        if (token.empty()) LogLine(std::wstring(L"error token异常为空"));
+    };
+
+    if (requested == 1 && !m_replacedGuestId.empty()) {
+        // Replacing a guest: the connect goes only once his stream is gone.
+        if (m_replaceWaiting.load()) return;
+        op = 1;
+        target = requestId;
+        m_replacedGuestId.clear();
+    } else if (requested == 1 && !owner.empty()) {
+        if (owner == requestId) {
+            m_statusRequestPending.store(false);
+            NotifyRequestResult(2, requestId);
+            return;
+        }
+        op = 3;
+        target = owner;
+        m_replacedGuestId = owner;
+        m_replaceWaiting.store(true);
+        lookUpToken();
+    } else if (requested == 3) {
+        op = 3;
+        target = requestId;
+        isDisconnect = true;
+        lookUpToken();
+    } else if (requested == 1) {
+        op = 1;
+        target = requestId;
+    } else {
+        // Never queued by the console; finished at once so the slot cannot stay full.
+        LogLine(std::wstring(L"error 上麦选项异常"));
+        NotifyRequestResult(1, requestId);
+        m_statusRequestPending.store(false);
+        return;
+    }
+
+    int result = 0;
+    std::string tokenOut;
+    int outcome = 0;
+    if (ModifyApplyStatus(op, result, tokenOut, target, token) != 0) {
+        outcome = 1;
+    } else if (result == 0) {
+        outcome = 2;
+    }
+    if (outcome != 0) {
+        m_acceptedApplicantId.clear();
+        m_replacedGuestId.clear();
+    } else {
+        if (op == 1) {
+            m_acceptedApplicantId = target;
+            StoreToken(target, tokenOut);
+            tokenStored = true;
+        }
+        if (isDisconnect) {
+            outcome = 3;
+        } else if (tokenStored) {
+            // The outcome follows from the refresh that shows him linked.
+            m_statusRequestPending.store(false);
+            return;
+        } else {
+            // The live guest is being disconnected; the slot stays full.
+            return;
+        }
+    }
+    NotifyRequestResult(outcome, requestId);
+    m_statusRequestPending.store(false);
+}
+
+// ------------------------------------------------ the guest's stream
+
+void CLinkSession::VideoInfoTask() {
+    if (!OBSEX_GetRuvoPushing() || !PeriodPassed(m_lastVideoInfoTick.load())) return;
+    m_lastVideoInfoTick.store(m_clock->Tick());
+
+    std::string childVideoUrl;
+    std::string childOwner;
+    int childVideo = 1;
+    if (GetVideoInfo(childVideoUrl, childVideo, childOwner) != 0) return;
+
+    if (childVideo != m_childVideoState.load()) {
+        if (childVideo == 2) {
+            // The address is in place before the console is told to open it.
+            Lock();
+            m_playUrl = childVideoUrl;
+            Unlock();
+            NotifyGuestStream(true);
+            Lock();
+            m_childOwnerId = childOwner;
+            Unlock();
+        } else {
+            NotifyGuestStream(false);
+            Lock();
+            m_childOwnerId.clear();
+            Unlock();
+        }
+        m_childVideoState.store(childVideo);
+    }
+    // Any state but 2 means no guest stream, so the replaced guest has gone.
+    if (!m_replacedGuestId.empty() && childVideo != 2) m_replaceWaiting.store(false);
+}
+
+void CLinkSession::OnGuestStreamLost() {
+    NotifyGuestStream(false);
+    m_childVideoState.store(1);
+    // Polled again on the next pass: if the guest is still live, the console reopens.
+    m_lastVideoInfoTick.store(0);
+}
+
+std::string CLinkSession::GetPlayUrl() {
+    Lock();
+    std::string url = m_playUrl;
+    Unlock();
+    return url;
+}

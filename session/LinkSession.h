@@ -1,0 +1,176 @@
+// The per-source controller of co-hosting. Its worker thread talks to the web
+// service: it switches the child-video feature on and off, carries out the
+// streamer's connect and disconnect requests, reports the guest picture's
+// placement, keeps the applicant list and the linked guest's stream, and tells
+// the console window what changed through posted messages (LinkMessages.h).
+//
+// Owned by its source, which constructs it, calls Start, and at the end Stop and
+// the destructor. The source is only borrowed. Every operation may be called
+// from any thread unless it says otherwise; none of them waits for the service
+// except Stop (for a pending switch) and none throws.
+#pragma once
+
+#include <OBSApi.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "ApplicantIndex.h"
+#include "ApplicantRecord.h"
+#include "LinkClock.h"
+#include "LinkSessionSource.h"
+
+// An applicant's id with the token the service returned when he was connected;
+// needed to disconnect him again.
+struct LinkToken {
+    std::string applicantId;
+    std::string token;
+};
+
+class CLinkSession {
+public:
+    // `source` gives the placement inputs and must outlive the session; `clock`
+    // (null: the system clock) likewise.
+    explicit CLinkSession(ILinkSessionSource* source, ILinkClock* clock = nullptr);
+    // Stops the worker if it still runs, then frees the lists and the mutex.
+    ~CLinkSession();
+
+    CLinkSession(const CLinkSession&) = delete;
+    CLinkSession& operator=(const CLinkSession&) = delete;
+
+    // ------------------------------------------------ lifecycle (host threads)
+
+    // Starts the worker; a second call does nothing. Shows "双屏互动 无法创建线程"
+    // when the thread cannot be created.
+    void Start();
+    // Waits up to 12000 ms for a pending switch to be sent, then ends the worker
+    // (30000 ms allowed for it to end by itself) and empties the lists.
+    // Returns -1 when the session was not running, else 0.
+    int Stop();
+
+    // Asks the service for the feature on or off while the host pushes; when it
+    // does not push, forgets the link state instead (Reset).
+    void RequestSwitch(bool on);
+    // Forgets the link state: the feature off locally, no guest stream, empty
+    // lists; tells the console (2026 and 2029, wParam 0). The service is not told.
+    void Reset();
+
+    // The console window that receives the session's messages (null: none yet).
+    void SetConsoleWindow(HWND window);
+    HWND ConsoleWindow() const { return m_consoleWnd.load(); }
+
+    // Marks a placement report as due when none is due yet and the feature is
+    // on: returns 0; otherwise -1 and nothing changes.
+    int MarkPlacementDirty();
+
+    // ------------------------------------------------ link requests (console, player)
+
+    // Queues a connect (1) or disconnect (3) of the applicant: 0 when queued;
+    // -1 when refused (feature off or another request pending), after posting
+    // 2028 with outcome 1.
+    int RequestStatusChange(int operation, std::string applicantId);
+    // The guest stream's address that goes with the last 2029 wParam 1 (UTF-8,
+    // as the service sent it).
+    std::string GetPlayUrl();
+    // The player lost the guest's stream: the console closes it now and the
+    // next pass asks the service again.
+    void OnGuestStreamLost();
+
+    // ------------------------------------------------ state, for the console and tests
+
+    bool IsRunning() const { return m_running.load(); }
+    bool IsChildVideoOn() const { return m_childVideoOn.load(); }
+    bool IsSwitchPending() const { return m_switchPending.load(); }
+    bool IsStatusRequestPending() const { return m_statusRequestPending.load(); }
+    // Copies of the applicant records, in list order.
+    std::vector<ApplicantRecord> CopyApplicants();
+
+    // ------------------------------------------------ the worker's tasks
+    // Run by the worker thread in this order on every pass. Public so that a
+    // caller that drives the session without its worker (a test, a tool) can run
+    // a pass itself; never call them while the worker runs.
+
+    static DWORD STDCALL ThreadProc(LPVOID param);
+    DWORD Run();
+    void RunPass();
+    void SwitchTask();
+    void StatusRequestTask();
+    void PlacementTask();
+    void RefreshTask();
+    void VideoInfoTask();
+
+    // Folds a fetched list into the applicant list (the records stay the caller's)
+    // and tells the console about every new or changed applicant.
+    void MergeApplicants(const ApplicantList& fetched);
+
+    // ------------------------------------------------ the lists
+
+    // The applicant with that id, or null. Only for the worker's own tasks or a
+    // caller driving the session without its worker: the record may go as soon
+    // as the worker merges again. Others use CopyApplicants.
+    ApplicantRecord* FindApplicant(const std::string& id);
+    // Deletes the applicant's record and his token; same rule as FindApplicant.
+    void RemoveApplicant(const std::string& id);
+    // Deletes every record and token; takes the mutex itself.
+    void ClearLists();
+    // The token kept for an applicant, empty when there is none.
+    std::string TokenOf(const std::string& id);
+
+private:
+    // ------------------------------------------------ notifications (LinkNotify.cpp)
+    void NotifySwitchChanged(bool on);
+    void NotifyApplicantChanged(const ApplicantRecord& record);
+    void NotifyRequestResult(int outcome, const std::string& applicantId);
+    void NotifyGuestStream(bool open);
+
+    void Lock();
+    void Unlock();
+    bool PeriodPassed(DWORD since) const;
+    void StoreToken(const std::string& id, const std::string& token);
+    void ForgetApplicant(const CApplicantIndex::Probe& found, const std::string& id);
+    void CompactApplicants();
+    void DeleteAllRecords();
+    std::string ChildOwnerId();
+
+    // Flags that hand work between threads are atomics: a producer writes the
+    // data that goes with a flag before it sets it, only the worker clears it.
+    std::atomic<bool> m_running;
+    HANDLE m_thread;
+    std::atomic<bool> m_switchPending;
+    std::atomic<bool> m_switchWanted;
+    std::atomic<bool> m_childVideoOn;
+    std::string m_playUrl;           // under m_mutex
+    std::atomic<bool> m_placementDirty;
+    float m_reportBase[2];
+    float m_reportPos[2];
+    float m_reportSize[2];
+    float m_reportCrop[4];
+    DWORD m_lastRefreshTick;
+    int m_lastUpdateTime;
+    std::vector<ApplicantRecord*> m_applicants;  // owned, in order of first appearance
+    std::vector<LinkToken*> m_tokens;            // owned
+    HANDLE m_mutex;                  // re-entrant; guards the lists, their index and the
+                                     // strings that several threads read
+    std::atomic<bool> m_statusRequestPending;
+    std::string m_requestApplicantId;  // under m_mutex: a confirmation reads it any time
+    int m_requestOperation;
+    std::atomic<HWND> m_consoleWnd;
+    ILinkSessionSource* m_source;
+    std::string m_childOwnerId;        // under m_mutex
+    std::string m_replacedGuestId;     // worker only
+    std::atomic<bool> m_replaceWaiting;
+    std::string m_acceptedApplicantId;  // worker only
+    std::atomic<DWORD> m_lastVideoInfoTick;
+    std::atomic<int> m_childVideoState;
+    DWORD m_lastSwitchTick;
+
+    ILinkClock* m_clock;
+    // Beside the ordered list, so that a refresh of many applicants is merged in
+    // linear time: id -> record (only records still in the list), and the
+    // records removed during the current merge, erased from the list in one
+    // sweep at its end instead of one search each.
+    CApplicantIndex m_index;
+    std::vector<ApplicantRecord*> m_removed;
+    int m_mergeDepth;
+};

@@ -1,0 +1,431 @@
+// The applicant list merge, the refresh cursor, the one-slot status request
+// (with the replacement of a live guest) and the guest stream poll. The tasks
+// run on the test thread here, one call at a time, against the scripted service.
+#include "SessionFixture.h"
+
+#include <OBSApiControl.h>
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+namespace {
+
+const char kModify[] = "modifyapplystatus.php";
+const char kRefresh[] = "refreshapplylist.php";
+const char kVideoInfo[] = "getvideoinfo.php";
+
+std::vector<std::string> ListOf(CLinkSession& session) {
+    std::vector<std::string> out;
+    for (const ApplicantRecord& r : session.CopyApplicants())
+        out.push_back(r.tavrel_id + ":" + std::to_string(r.status) + ":" + r.user_nickname);
+    return out;
+}
+
+ApplicantList MakeList(const std::vector<answers::Entry>& entries) {
+    ApplicantList list;
+    for (const answers::Entry& e : entries) {
+        ApplicantRecord* record = new ApplicantRecord;
+        record->tavrel_id = e.id;
+        record->user_nickname = e.nickname;
+        record->status = e.status;
+        record->update_time = e.updateTime;
+        list.push_back(record);
+    }
+    return list;
+}
+
+void FreeList(ApplicantList& list) {
+    for (ApplicantRecord* record : list) delete record;
+    list.clear();
+}
+
+}  // namespace
+
+// ------------------------------------------------ merge
+
+struct MergeCase {
+    const char* name;
+    std::vector<answers::Entry> known;    // merged before, its messages dropped
+    const char* accepted;                 // applicant whose connect was accepted, or ""
+    std::vector<answers::Entry> fetched;
+    std::vector<std::string> messages;    // what the console receives, in order
+    std::vector<std::string> listAfter;   // id:status:nickname, in list order
+};
+
+class MergeTest : public SessionTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(MergeTest, FoldsTheFetchedListIntoTheSessionList) {
+    const MergeCase& c = GetParam();
+    MakeSession();
+    SwitchOn();
+    ApplicantList known = MakeList(c.known);
+    m_session->MergeApplicants(known);
+    FreeList(known);
+    m_window->Pump();
+    m_window->Clear();
+    if (*c.accepted) AcceptConnect(c.accepted, "token-accepted");
+
+    ApplicantList fetched = MakeList(c.fetched);
+    m_session->MergeApplicants(fetched);
+    FreeList(fetched);
+
+    EXPECT_THAT(Received(), ElementsAreArray(c.messages));
+    EXPECT_THAT(ListOf(*m_session), ElementsAreArray(c.listAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeTest,
+    ::testing::Values(
+        MergeCase{"New", {}, "", {{"A", 0, 1, "a"}}, {"2027:A:0"}, {"A:0:a"}},
+        MergeCase{"SameStatusUpdatesNothing", {{"A", 0, 1, "old"}}, "", {{"A", 0, 2, "new"}},
+                  {}, {"A:0:old"}},
+        MergeCase{"BackToApplyingSendsQuitCopyFirst", {{"A", 1, 1, "a"}}, "", {{"A", 0, 2, "a"}},
+                  {"2027:A:7", "2027:A:0"}, {"A:0:a"}},
+        MergeCase{"RemovedStatuses",
+                  {{"A", 0, 1, "a"}, {"B", 0, 1, "b"}, {"C", 1, 1, "c"}, {"D", 5, 1, "d"},
+                   {"E", 2, 1, "e"}},
+                  "",
+                  {{"A", 3, 2, "a"}, {"B", 4, 2, "b"}, {"C", 6, 2, "c"}, {"D", 7, 2, "d"}},
+                  {"2027:A:3", "2027:B:4", "2027:C:6", "2027:D:7"},
+                  {"E:2:e"}},
+        MergeCase{"FirstSeenGoneIsAnnouncedNotKept", {}, "", {{"A", 6, 1, "a"}}, {"2027:A:6"},
+                  {}},
+        MergeCase{"OtherStatusIsKept", {{"A", 0, 1, "a"}}, "", {{"A", 9, 2, "a"}}, {"2027:A:9"},
+                  {"A:9:a"}},
+        MergeCase{"AcceptedShowsLinked", {{"A", 0, 1, "a"}}, "A", {{"A", 1, 2, "a"}},
+                  {"2028(3):A:1", "2027:A:1"}, {"A:1:a"}},
+        MergeCase{"AcceptedShowsLinked5", {}, "A", {{"A", 5, 2, "a"}},
+                  {"2028(3):A:5", "2027:A:5"}, {"A:5:a"}},
+        MergeCase{"AcceptedShowsRejected", {{"A", 0, 1, "a"}}, "A", {{"A", 2, 2, "a"}},
+                  {"2028(2):A:2", "2027:A:2"}, {"A:2:a"}},
+        MergeCase{"AcceptedTimedOutIsRemovedFirst", {{"A", 0, 1, "a"}}, "A", {{"A", 4, 2, "a"}},
+                  {"2028(2):A:7", "2027:A:4"}, {}},
+        MergeCase{"AcceptedOnlyOnce", {{"A", 0, 1, "a"}}, "A", {{"A", 1, 2, "a"}, {"A", 2, 3, "a"}},
+                  {"2028(3):A:1", "2027:A:1", "2027:A:2"}, {"A:2:a"}},
+        MergeCase{"EmptyIdIsIgnored", {}, "", {{"", 0, 77, "x"}}, {}, {}},
+        MergeCase{"DuplicatesInOneAnswer", {}, "",
+                  {{"A", 0, 1, "first"}, {"A", 0, 2, "second"}, {"A", 1, 3, "third"}},
+                  {"2027:A:0", "2027:A:1"}, {"A:1:third"}},
+        MergeCase{"OrderOfFirstAppearanceSurvivesRemoval",
+                  {{"A", 0, 1, "a"}, {"B", 0, 1, "b"}, {"C", 0, 1, "c"}}, "",
+                  {{"B", 6, 2, "b"}, {"D", 0, 2, "d"}, {"B", 0, 3, "b2"}},
+                  {"2027:B:6", "2027:D:0", "2027:B:0"},
+                  {"A:0:a", "C:0:c", "D:0:d", "B:0:b2"}}),
+    [](const ::testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
+
+TEST_F(SessionTest, ConfirmationIsBuiltForTheNewerRequestInTheSlot) {
+    MakeSession();
+    SwitchOn();
+    AcceptConnect("A", "token-a");
+    ASSERT_EQ(m_session->RequestStatusChange(3, "B"), 0);  // queued, not yet sent
+
+    CFetchedList fetched({{"A", 1, 2, "a"}});
+    m_session->MergeApplicants(fetched.List());
+    EXPECT_THAT(Received(), ElementsAre("2028(3):B:7", "2027:A:1"));
+}
+
+// ------------------------------------------------ refresh
+
+TEST_F(SessionTest, RefreshCursorIsTheLastEntrysStampAndPayloadsAreDeepCopies) {
+    MakeSession();
+    SwitchOn();
+    Service().Answer(kRefresh, answers::ApplyList({{"A", 0, 99, "a"}, {"", 0, 77, ""}}));
+    m_session->RefreshTask();
+    m_session->RefreshTask();  // within the period: nothing
+
+    auto refreshes = Service().Requests(kRefresh);
+    ASSERT_EQ(refreshes.size(), 1u);
+    EXPECT_EQ(refreshes[0].Field("last_request_updatetime"), "0");
+    m_window->Pump();
+    ASSERT_EQ(m_window->Messages().size(), 1u);
+    const ApplicantRecord& payload = m_window->Messages()[0].payload;
+    EXPECT_EQ(payload.tavrel_id, "A");
+    EXPECT_EQ(payload.user_nickname, "a");
+    EXPECT_EQ(payload.heartbeat_time, "1700000000");
+    EXPECT_EQ(payload.update_time, 99);
+    EXPECT_EQ(payload.push_url, "rtmp://push/A");
+    EXPECT_EQ(payload.speed, 16);
+
+    // A failed refresh keeps the cursor.
+    Service().Answer(kRefresh, "{}", 500);
+    m_clock.Advance(5000);
+    m_session->RefreshTask();
+    Service().Answer(kRefresh, answers::ApplyList({}));
+    m_clock.Advance(5000);
+    m_session->RefreshTask();
+    refreshes = Service().Requests(kRefresh);
+    ASSERT_EQ(refreshes.size(), 3u);
+    EXPECT_EQ(refreshes[1].Field("last_request_updatetime"), "77");
+    EXPECT_EQ(refreshes[2].Field("last_request_updatetime"), "77");
+    EXPECT_THAT(ListOf(*m_session), ElementsAre("A:0:a"));
+}
+
+TEST_F(SessionTest, RefreshNeedsTheFeatureOnAndThePush) {
+    MakeSession();
+    m_session->RefreshTask();
+    EXPECT_EQ(Service().Count(kRefresh), 0u);
+    SwitchOn();
+    OBSControl::SetPushing(false);
+    m_session->RefreshTask();
+    EXPECT_EQ(Service().Count(kRefresh), 0u);
+    OBSControl::SetPushing(true);
+    m_session->RefreshTask();
+    EXPECT_EQ(Service().Count(kRefresh), 1u);
+}
+
+// ------------------------------------------------ status requests
+
+TEST_F(SessionTest, RequestsAreRefusedWhileOffOrWhileTheSlotIsFull) {
+    MakeSession();
+    EXPECT_EQ(m_session->RequestStatusChange(1, "X"), -1);
+    EXPECT_THAT(Received(), ElementsAre("2028(1):X:7"));
+    SwitchOn();
+    CFetchedList known({{"A", 0, 1, "a"}});
+    m_session->MergeApplicants(known.List());
+    m_window->Pump();
+    m_window->Clear();
+
+    EXPECT_EQ(m_session->RequestStatusChange(1, "A"), 0);
+    EXPECT_EQ(m_session->RequestStatusChange(3, "B"), -1);
+    EXPECT_EQ(m_session->RequestStatusChange(1, "A"), -1);
+    EXPECT_THAT(Received(), ElementsAre("2028(1):B:7", "2028(1):A:0"));
+    EXPECT_TRUE(m_session->IsStatusRequestPending());
+    EXPECT_EQ(Service().Count(kModify), 0u) << "the refusals send nothing";
+}
+
+struct RequestOutcome {
+    const char* name;
+    int operation;
+    int httpStatus;
+    std::string answer;
+    const char* message;
+};
+
+class RequestOutcomeTest : public SessionTest,
+                           public ::testing::WithParamInterface<RequestOutcome> {};
+
+TEST_P(RequestOutcomeTest, EndsWithItsOutcomeAndEmptiesTheSlot) {
+    const RequestOutcome& c = GetParam();
+    MakeSession();
+    SwitchOn();
+    CFetchedList known({{"A", c.operation == 3 ? 1 : 0, 1, "a"}});
+    m_session->MergeApplicants(known.List());
+    m_window->Pump();
+    m_window->Clear();
+
+    Service().Answer(kModify, c.answer, c.httpStatus);
+    ASSERT_EQ(m_session->RequestStatusChange(c.operation, "A"), 0);
+    m_session->StatusRequestTask();
+
+    const auto sent = Service().Requests(kModify);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Field("operation"), std::to_string(c.operation));
+    EXPECT_EQ(sent[0].Field("apply_tavrel_id"), "A");
+    EXPECT_THAT(Received(), ElementsAre(c.message));
+    EXPECT_FALSE(m_session->IsStatusRequestPending());
+    m_session->StatusRequestTask();
+    EXPECT_EQ(Service().Count(kModify), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, RequestOutcomeTest,
+    ::testing::Values(
+        RequestOutcome{"ConnectFails", 1, 500, "{}", "2028(1):A:0"},
+        RequestOutcome{"ConnectRefusedByService", 1, 200, answers::Failure(), "2028(1):A:0"},
+        RequestOutcome{"ConnectNotGranted", 1, 200, answers::Modify(0, ""), "2028(2):A:0"},
+        RequestOutcome{"DisconnectDone", 3, 200, answers::Modify(1, ""), "2028(3):A:1"},
+        RequestOutcome{"DisconnectFails", 3, 500, "{}", "2028(1):A:1"},
+        RequestOutcome{"DisconnectNotGranted", 3, 200, answers::Modify(0, ""), "2028(2):A:1"}),
+    [](const ::testing::TestParamInfo<RequestOutcome>& info) { return info.param.name; });
+
+TEST_F(SessionTest, DisconnectSendsTheKeptTokenWhichGoesWithTheRecord) {
+    MakeSession();
+    SwitchOn();
+    AcceptConnect("A", "tok-A");
+    EXPECT_EQ(Service().Requests(kModify)[0].Field("token"), "") << "a connect sends no token";
+    CFetchedList linked({{"A", 1, 2, "a"}});
+    m_session->MergeApplicants(linked.List());
+
+    ASSERT_EQ(m_session->RequestStatusChange(3, "A"), 0);
+    m_session->StatusRequestTask();
+    const auto sent = Service().Requests(kModify);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].Field("operation"), "3");
+    EXPECT_EQ(sent[1].Field("token"), "tok-A");
+    EXPECT_EQ(m_session->TokenOf("A"), "tok-A") << "a disconnect keeps the token";
+
+    CFetchedList left({{"A", 6, 3, "a"}});
+    m_session->MergeApplicants(left.List());
+    EXPECT_EQ(m_session->TokenOf("A"), "");
+    EXPECT_THAT(Received(), ElementsAre("2028(3):A:1", "2027:A:1", "2028(3):A:1", "2027:A:6"));
+}
+
+TEST_F(SessionTest, DisconnectWithoutTokenIsLoggedAndSentEmpty) {
+    MakeSession();
+    SwitchOn();
+    ASSERT_EQ(m_session->RequestStatusChange(3, "A"), 0);
+    m_session->StatusRequestTask();
+    EXPECT_TRUE(Logged(L"error token异常为空"));
+    const auto sent = Service().Requests(kModify);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Field("token"), "");
+}
+
+TEST_F(SessionTest, ConnectForTheLiveGuestIsNotGrantedAndNotSent) {
+    MakeSession();
+    SwitchOn();
+    Service().Answer(kVideoInfo, answers::VideoInfo(2, "http://guest/A", "A"));
+    m_session->VideoInfoTask();
+    m_window->Pump();
+    m_window->Clear();
+
+    ASSERT_EQ(m_session->RequestStatusChange(1, "A"), 0);
+    m_session->StatusRequestTask();
+    EXPECT_THAT(Received(), ElementsAre("2028(2):A:7"));
+    EXPECT_EQ(Service().Count(kModify), 0u);
+    EXPECT_FALSE(m_session->IsStatusRequestPending());
+}
+
+TEST_F(SessionTest, ReplacingTheLiveGuestDisconnectsHimFirstAndWaitsForHisStreamToGo) {
+    MakeSession();
+    SwitchOn();
+    AcceptConnect("A", "tok-A");
+    CFetchedList applicants({{"A", 1, 2, "a"}, {"B", 0, 2, "b"}});
+    m_session->MergeApplicants(applicants.List());
+    Service().Answer(kVideoInfo, answers::VideoInfo(2, "http://guest/A", "A"));
+    m_session->VideoInfoTask();
+    m_window->Pump();
+    m_window->Clear();
+
+    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    m_session->StatusRequestTask();
+    auto sent = Service().Requests(kModify);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].Field("operation"), "3");
+    EXPECT_EQ(sent[1].Field("apply_tavrel_id"), "A");
+    EXPECT_EQ(sent[1].Field("token"), "tok-A");
+
+    // While the service still reports A's stream, the connect waits and the slot stays full.
+    m_clock.Advance(5000);
+    m_session->VideoInfoTask();
+    m_session->StatusRequestTask();
+    m_session->StatusRequestTask();
+    EXPECT_EQ(Service().Count(kModify), 2u);
+    EXPECT_TRUE(m_session->IsStatusRequestPending());
+    EXPECT_EQ(m_session->RequestStatusChange(3, "A"), -1);
+    EXPECT_THAT(Received(), ElementsAre("2028(1):A:1"));
+
+    Service().Answer(kVideoInfo, answers::VideoInfo(1, "", ""));
+    Service().Answer(kModify, answers::Modify(1, "tok-B"));
+    m_clock.Advance(5000);
+    m_session->VideoInfoTask();
+    m_session->StatusRequestTask();
+    sent = Service().Requests(kModify);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].Field("operation"), "1");
+    EXPECT_EQ(sent[2].Field("apply_tavrel_id"), "B");
+    EXPECT_EQ(sent[2].Field("token"), "");
+    EXPECT_FALSE(m_session->IsStatusRequestPending());
+    EXPECT_EQ(m_session->TokenOf("B"), "tok-B");
+
+    // B's connect is confirmed by the next list, as any other connect.
+    CFetchedList linked({{"A", 6, 3, "a"}, {"B", 1, 3, "b"}});
+    m_session->MergeApplicants(linked.List());
+    EXPECT_THAT(Received(), ElementsAre("2028(1):A:1", "2029(0)", "2027:A:6", "2028(3):B:1",
+                                        "2027:B:1"));
+}
+
+TEST_F(SessionTest, FailedReplacingDisconnectEndsTheRequest) {
+    MakeSession();
+    SwitchOn();
+    Service().Answer(kVideoInfo, answers::VideoInfo(2, "http://guest/A", "A"));
+    m_session->VideoInfoTask();
+    m_window->Pump();
+    m_window->Clear();
+
+    Service().Answer(kModify, answers::Modify(0, ""));
+    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    m_session->StatusRequestTask();
+    EXPECT_THAT(Received(), ElementsAre("2028(2):B:7"));
+    EXPECT_FALSE(m_session->IsStatusRequestPending());
+
+    // The next connect starts a new replacement rather than taking the old one's place.
+    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    m_session->StatusRequestTask();
+    const auto sent = Service().Requests(kModify);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].Field("operation"), "3");
+}
+
+TEST_F(SessionTest, UnknownOperationIsLoggedAndFinishedWithOutcome1) {
+    MakeSession();
+    SwitchOn();
+    ASSERT_EQ(m_session->RequestStatusChange(2, "A"), 0);
+    m_session->StatusRequestTask();
+    EXPECT_TRUE(Logged(L"error 上麦选项异常"));
+    EXPECT_THAT(Received(), ElementsAre("2028(1):A:7"));
+    EXPECT_FALSE(m_session->IsStatusRequestPending());
+    EXPECT_EQ(Service().Count(kModify), 0u);
+}
+
+TEST_F(SessionTest, FailedRequestDropsTheAwaitedConfirmation) {
+    MakeSession();
+    SwitchOn();
+    AcceptConnect("A", "tok-A");
+    Service().Answer(kModify, "{}", 500);
+    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    m_session->StatusRequestTask();
+
+    CFetchedList linked({{"A", 1, 2, "a"}});
+    m_session->MergeApplicants(linked.List());
+    EXPECT_THAT(Received(), ElementsAre("2028(1):B:7", "2027:A:1"));
+}
+
+// ------------------------------------------------ guest stream
+
+TEST_F(SessionTest, VideoInfoFollowsTheChildVideoState) {
+    MakeSession();
+    m_session->VideoInfoTask();  // 3 -> 1
+    Service().Answer(kVideoInfo, answers::VideoInfo(2, "http://guest/A", "A"));
+    m_clock.Advance(5000);
+    m_session->VideoInfoTask();  // 1 -> 2
+    EXPECT_EQ(m_session->GetPlayUrl(), "http://guest/A");
+
+    // While it stays 2 a new address or owner is not taken over.
+    Service().Answer(kVideoInfo, answers::VideoInfo(2, "http://guest/B", "B"));
+    m_clock.Advance(5000);
+    m_session->VideoInfoTask();
+    EXPECT_EQ(m_session->GetPlayUrl(), "http://guest/A");
+
+    Service().Answer(kVideoInfo, "{}", 500);
+    m_clock.Advance(5000);
+    m_session->VideoInfoTask();  // failed: nothing changes
+
+    Service().Answer(kVideoInfo, answers::VideoInfo(1, "", ""));
+    m_clock.Advance(4999);
+    m_session->VideoInfoTask();  // not due yet
+    m_clock.Advance(1);
+    m_session->VideoInfoTask();  // 2 -> 1
+    EXPECT_EQ(Service().Count(kVideoInfo), 5u);
+    EXPECT_THAT(Received(), ElementsAre("2029(0)", "2029(1)", "2029(0)"));
+
+    OBSControl::SetPushing(false);
+    m_clock.Advance(5000);
+    m_session->VideoInfoTask();
+    EXPECT_EQ(Service().Count(kVideoInfo), 5u) << "no poll while not pushing";
+}
+
+TEST_F(SessionTest, LostGuestStreamClosesAtOnceAndReopensAfterTheNextPoll) {
+    MakeSession();
+    Service().Answer(kVideoInfo, answers::VideoInfo(2, "http://guest/A", "A"));
+    m_session->VideoInfoTask();
+    m_window->Pump();
+    m_window->Clear();
+
+    m_session->OnGuestStreamLost();
+    EXPECT_THAT(Received(), ElementsAre("2029(0)"));
+    m_session->VideoInfoTask();  // due at once, no time passed
+    EXPECT_THAT(Received(), ElementsAre("2029(0)", "2029(1)"));
+    EXPECT_EQ(Service().Count(kVideoInfo), 2u);
+}

@@ -1,0 +1,90 @@
+// The console notifications: when they are posted, what a failed post does, and
+// who frees each payload record.
+#include "SessionFixture.h"
+
+#include <OBSApiControl.h>
+
+#include <algorithm>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+long CountOf(const std::vector<std::wstring>& lines, const std::wstring& line) {
+    return static_cast<long>(std::count(lines.begin(), lines.end(), line));
+}
+
+}  // namespace
+
+TEST_F(SessionTest, NothingIsPostedBeforeTheWindowIsSetAndEarlierChangesAreNotReplayed) {
+    MakeSession(false);
+    SwitchOn();
+    CFetchedList first({{"A", 0, 1, "a"}});
+    m_session->MergeApplicants(first.List());
+    EXPECT_EQ(m_session->RequestStatusChange(3, "A"), 0);
+    EXPECT_EQ(m_session->RequestStatusChange(3, "B"), -1);
+    m_session->OnGuestStreamLost();
+    m_session->Reset();
+
+    EXPECT_THAT(Received(), IsEmpty());
+    EXPECT_EQ(OBSControl::GetLiveBlockCount(), m_payloadsAtStart) << "no payload was made";
+    for (const std::wstring& line : LogLines()) EXPECT_NE(line.find(L"error 通知"), 0u) << line;
+
+    m_session->SetConsoleWindow(m_window->Handle());
+    CFetchedList second({{"A", 1, 2, "a"}});
+    m_session->MergeApplicants(second.List());
+    EXPECT_THAT(Received(), ElementsAre("2027:A:1"));
+}
+
+TEST_F(SessionTest, EveryApplicantChangeIsLoggedWithItsState) {
+    MakeSession();
+    SwitchOn();
+    CFetchedList fetched({{"A", 0, 1, "a"}, {"B", 6, 1, "b"}});
+    m_session->MergeApplicants(fetched.List());
+    const auto lines = LogLines();
+    EXPECT_EQ(CountOf(lines, L"stateChange ID:A state:0"), 1);
+    EXPECT_EQ(CountOf(lines, L"stateChange ID:B state:6"), 1);
+}
+
+TEST_F(SessionTest, DestroyedWindowSkips2026AndTheOthersFreeTheirPayloadAfterTheLoggedFailure) {
+    MakeSession();
+    SwitchOn();
+    m_window->Destroy();
+
+    m_session->Reset();              // 2026 skipped, 2029 fails
+    m_session->OnGuestStreamLost();  // 2029 fails
+    CFetchedList fetched({{"A", 0, 1, "a"}, {"B", 1, 1, "b"}});
+    m_session->MergeApplicants(fetched.List());             // two 2027 fail
+    EXPECT_EQ(m_session->RequestStatusChange(1, "A"), -1);  // off after Reset: 2028 fails
+
+    const auto lines = LogLines();
+    EXPECT_EQ(CountOf(lines, L"error 通知 子流开关变化 异常"), 0);
+    EXPECT_EQ(CountOf(lines, L"error 通知打开关闭 二路流失败"), 2);
+    EXPECT_EQ(CountOf(lines, L"error 通知申请者状态变化 失败"), 2);
+    EXPECT_EQ(CountOf(lines, L"error 通知 设置申请者状态 失败"), 1);
+    EXPECT_EQ(OBSControl::GetLiveBlockCount(), m_payloadsAtStart) << "the sender freed each payload";
+
+    // The list keeps the new states although the console never heard of them.
+    std::vector<std::string> states;
+    for (const ApplicantRecord& r : m_session->CopyApplicants())
+        states.push_back(r.tavrel_id + ":" + std::to_string(r.status));
+    EXPECT_THAT(states, ElementsAre("A:0", "B:1"));
+    CFetchedList again({{"A", 0, 2, "a"}});
+    m_session->MergeApplicants(again.List());
+    EXPECT_EQ(CountOf(LogLines(), L"error 通知申请者状态变化 失败"), 2) << "no repeat, same state";
+}
+
+TEST_F(SessionTest, ReceivedPayloadsAreTheReceiversToFree) {
+    MakeSession();
+    SwitchOn();
+    CFetchedList fetched({{"A", 0, 1, "a"}, {"B", 0, 1, "b"}, {"C", 0, 1, "c"}});
+    m_session->MergeApplicants(fetched.List());
+    EXPECT_EQ(m_session->RequestStatusChange(1, "Z"), 0);
+    EXPECT_EQ(m_session->RequestStatusChange(1, "Y"), -1);
+    // Three 2027 and one 2028 are queued, each a live record until the window handles it.
+    EXPECT_EQ(OBSControl::GetLiveBlockCount() - m_payloadsAtStart, 4);
+    m_window->Pump();
+    EXPECT_EQ(m_window->Messages().size(), 4u);
+    EXPECT_EQ(OBSControl::GetLiveBlockCount(), m_payloadsAtStart);
+}

@@ -1,0 +1,159 @@
+// The placement report: its ten values, when it is due and its log line.
+#include "SessionFixture.h"
+
+#include <OBSApiControl.h>
+
+#include <cmath>
+#include <limits>
+
+#include "LinkPlacement.h"
+
+namespace {
+
+const char kWindowInfo[] = "childvideowindowinfo.php";
+
+PlacementBlocks Blocks(float bw, float bh, float x, float y, float cx, float cy, float l = 0,
+                       float t = 0, float r = 0, float b = 0) {
+    PlacementBlocks blocks;
+    blocks.baseWidth = bw;
+    blocks.baseHeight = bh;
+    blocks.x = x;
+    blocks.y = y;
+    blocks.cx = cx;
+    blocks.cy = cy;
+    blocks.left = l;
+    blocks.top = t;
+    blocks.right = r;
+    blocks.bottom = b;
+    return blocks;
+}
+
+std::vector<int> Values(const PlacementReport& r) {
+    return {r.locationX, r.locationY, r.windowWidth, r.windowHeight, r.shearX,
+            r.shearY,    r.shearWidth, r.shearHeight, r.baseWidth,  r.baseHeight};
+}
+
+}  // namespace
+
+struct PlacementCase {
+    const char* name;
+    PlacementBlocks blocks;
+    float scale;
+    std::vector<int> expected;  // lx ly ww wh ox oy sw sh W H
+};
+
+class PlacementComputationTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementComputationTest, GivesTheTenReportValues) {
+    const PlacementCase& c = GetParam();
+    EXPECT_EQ(Values(ComputePlacementReport(c.blocks, c.scale, 1920, 1080)), c.expected);
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlacementComputationTest,
+    ::testing::Values(
+        PlacementCase{"NoCrop", Blocks(640, 480, 100, 50, 320, 240), 1.0f,
+                      {100, 50, 320, 240, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"RightAndBottomZero", Blocks(640, 480, 100, 50, 320, 240, 64, 48), 1.0f,
+                      {100, 50, 320, 240, 32, 24, 288, 216, 1920, 1080}},
+        PlacementCase{"AllFourMargins", Blocks(640, 480, 0, 0, 320, 240, 64, 48, 64, 48), 1.0f,
+                      {0, 0, 320, 240, 32, 24, 256, 192, 1920, 1080}},
+        PlacementCase{"OddSizesMadeEven", Blocks(640, 480, 0, 0, 101.6f, 51.0f), 1.0f,
+                      {0, 0, 100, 50, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"ScaleDividesAndTruncates", Blocks(640, 480, 150, 76, 303, 241), 1.5f,
+                      {100, 50, 202, 160, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"CropLargerThanSource", Blocks(640, 480, 0, 0, 320, 240, 400, 0, 400, 0),
+                      1.0f, {0, 0, 320, 240, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"NegativePosition", Blocks(640, 480, -100, -20.5f, 320, 240), 1.0f,
+                      {-100, -20, 320, 240, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"NegativeMarginClampedToThePicture",
+                      Blocks(640, 480, 0, 0, 320, 240, -10, 0, 0, 0), 1.0f,
+                      {0, 0, 320, 240, 0, 0, 320, 240, 1920, 1080}},
+        PlacementCase{"NoCropWithNegativeSizeHasNoShear", Blocks(640, 480, 0, 0, -320, -240),
+                      1.0f, {0, 0, -320, -240, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"ZeroSourceSize", Blocks(0, 0, 10, 10, 320, 240, 10, 10, 10, 10), 1.0f,
+                      {10, 10, 320, 240, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"ZeroScale", Blocks(640, 480, 10, 10, 320, 240, 10, 10), 0.0f,
+                      {0, 0, 0, 0, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"NotANumberScale", Blocks(640, 480, 10, 10, 320, 240), kNaN,
+                      {0, 0, 0, 0, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"OutsideThe32BitRange", Blocks(640, 480, 3e9f, -3e9f, 1e10f, 240), 1.0f,
+                      {0, 0, 0, 240, 0, 0, 0, 0, 1920, 1080}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+
+TEST(PlacementLogLine, ShowsTheRawInputsTruncated) {
+    EXPECT_EQ(FormatPlacementLogLine(Blocks(640, 480, -12.7f, 50, 320.9f, 240, 1.5f, 2, 3, 4), 1.5f),
+              "Vbasex:640,Vbasey:480,Vposx:-12,Vposy:50,Vw:320,Vh:240,Vcropx:1,Vcropy:2,"
+              "Vcropz:3,Vcropw:4,scale:1 \r\n");
+}
+
+TEST_F(SessionTest, MarksWithinOnePassGiveOneReportWithItsLogLineFirst) {
+    LinkPlacementInputs inputs;
+    inputs.width = 640;
+    inputs.height = 480;
+    inputs.x = 150;
+    inputs.y = 75;
+    inputs.cx = 480;
+    inputs.cy = 360;
+    inputs.cropLeft = 64;
+    inputs.cropTop = 48;
+    m_source.Set(inputs);
+    OBSControl::SetOutputScale(1.5f);
+    OBSControl::SetOutputSize(1280.9f, 720.2f);
+
+    MakeSession();
+    EXPECT_EQ(m_session->MarkPlacementDirty(), -1) << "feature off";
+    SwitchOn();                                      // marks the report
+    EXPECT_EQ(m_session->MarkPlacementDirty(), -1);  // merged into it
+    m_session->PlacementTask();
+
+    auto reports = Service().Requests(kWindowInfo);
+    ASSERT_EQ(reports.size(), 1u);
+    const std::map<std::string, std::string> expected = {
+        {"location_in_parent_x", "100"}, {"location_in_parent_y", "50"},
+        {"window_width", "320"},         {"window_height", "240"},
+        {"shear_origin_x", "32"},        {"shear_origin_y", "24"},
+        {"shear_width", "288"},          {"shear_height", "216"},
+        {"base_width", "1280"},          {"base_height", "720"}};
+    for (const auto& field : expected) EXPECT_EQ(reports[0].Field(field.first), field.second) << field.first;
+
+    const std::vector<std::wstring> lines = LogLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              L"Vbasex:640,Vbasey:480,Vposx:150,Vposy:75,Vw:480,Vh:360,Vcropx:64,Vcropy:48,"
+              L"Vcropz:0,Vcropw:0,scale:1 \r\n");
+    EXPECT_EQ(lines[1].find(L"tavrel_id="), 0u) << "the request's body line follows";
+
+    m_session->PlacementTask();
+    EXPECT_EQ(Service().Count(kWindowInfo), 1u) << "one report per mark";
+    EXPECT_EQ(m_session->MarkPlacementDirty(), 0);
+    m_session->PlacementTask();
+    EXPECT_EQ(Service().Count(kWindowInfo), 2u);
+}
+
+TEST_F(SessionTest, MarkMadeWhileTheReportIsUnderWayMergesIntoIt) {
+    MakeSession();
+    SwitchOn();
+    int markDuringReport = 1;
+    Service().AnswerWith(kWindowInfo, [&](const ServiceRequest&) {
+        markDuringReport = m_session->MarkPlacementDirty();
+        return ServiceAnswer{200, answers::WindowInfo(1)};
+    });
+    m_session->PlacementTask();
+    EXPECT_EQ(markDuringReport, -1);
+    m_session->PlacementTask();
+    EXPECT_EQ(Service().Count(kWindowInfo), 1u);
+}
+
+TEST_F(SessionTest, FailedReportIsNotRepeated) {
+    MakeSession();
+    SwitchOn();
+    Service().Answer(kWindowInfo, "{}", 500);
+    m_session->PlacementTask();
+    m_clock.Advance(5000);
+    m_session->PlacementTask();
+    EXPECT_EQ(Service().Count(kWindowInfo), 1u);
+    EXPECT_EQ(m_session->MarkPlacementDirty(), 0);
+}

@@ -1,0 +1,248 @@
+#include "SessionFixture.h"
+
+#include <OBSApiControl.h>
+#include <TavrelHelpControl.h>
+
+#include "LinkMessages.h"
+
+// ------------------------------------------------ clock
+
+void CFakeClock::Sleep(DWORD milliseconds) {
+    if (milliseconds == 50) m_passes.fetch_add(1);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_sleepsByThread[GetCurrentThreadId()];
+    }
+    if (m_autoAdvance.load()) m_now.fetch_add(milliseconds);
+    // A tenth of the asked time: other threads still get to run in between.
+    ::Sleep(milliseconds >= 10 ? milliseconds / 10 : 1);
+}
+
+int CFakeClock::SleepsOn(DWORD threadId) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_sleepsByThread.find(threadId);
+    return it == m_sleepsByThread.end() ? 0 : it->second;
+}
+
+// ------------------------------------------------ source
+
+void CTestSource::GetPlacementInputs(LinkPlacementInputs& inputs) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    inputs = m_inputs;
+}
+
+void CTestSource::Set(const LinkPlacementInputs& inputs) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_inputs = inputs;
+}
+
+// ------------------------------------------------ window
+
+namespace {
+
+const wchar_t kRecorderClass[] = L"VelaroSessionTestConsole";
+
+void RegisterRecorderClass(WNDPROC proc) {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kRecorderClass;
+    registered = RegisterClassW(&wc) != 0;
+}
+
+}  // namespace
+
+CMessageRecorder::CMessageRecorder() {
+    RegisterRecorderClass(&CMessageRecorder::WindowProc);
+    // Not WS_VISIBLE: a real top-level window that is never shown.
+    m_window = CreateWindowExW(0, kRecorderClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), this);
+}
+
+CMessageRecorder::~CMessageRecorder() { Destroy(); }
+
+void CMessageRecorder::Destroy() {
+    if (m_window && IsWindow(m_window)) DestroyWindow(m_window);
+}
+
+void CMessageRecorder::Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+LRESULT CALLBACK CMessageRecorder::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<CMessageRecorder*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && message >= WM_LINK_SWITCH_CHANGED && message <= WM_LINK_GUEST_STREAM) {
+        ReceivedMessage received;
+        received.message = message;
+        received.wParam = wParam;
+        if (message == WM_LINK_APPLICANT_CHANGED || message == WM_LINK_REQUEST_RESULT) {
+            auto* payload = reinterpret_cast<ApplicantRecord*>(lParam);
+            if (payload) {
+                received.hasPayload = true;
+                received.payload = *payload;
+                FreeLinkPayload(payload);
+            }
+        }
+        self->m_messages.push_back(received);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// ------------------------------------------------ fixture
+
+namespace {
+
+std::wstring WriteTempFile(const std::string& text) {
+    wchar_t folder[MAX_PATH];
+    wchar_t path[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"vss", 0, path);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    return path;
+}
+
+}  // namespace
+
+CScriptedService& SessionTest::Service() {
+    // Shared by every test of the program; lives until the process ends.
+    static CScriptedService* service = new CScriptedService;
+    return *service;
+}
+
+void SessionTest::SetUp() {
+    OBSControl::InstallCountingAllocator();
+    OBSControl::SetPushing(true);
+    OBSControl::SetOutputSize(1920, 1080);
+    OBSControl::SetOutputScale(1.0f);
+    OBSControl::RecordMessageBoxes(true);
+    OBSControl::ClearRecordedMessageBoxes();
+
+    CScriptedService& service = Service();
+    service.ClearAnswers();
+    service.ClearRequests();
+    service.SetClock(&m_clock);
+    service.Answer("childvideocontrol.php", answers::Switch(1, 1));
+    service.Answer("refreshapplylist.php", answers::ApplyList({}));
+    service.Answer("getvideoinfo.php", answers::VideoInfo(1, "", ""));
+    service.Answer("childvideowindowinfo.php", answers::WindowInfo(1));
+    service.Answer("modifyapplystatus.php", answers::Modify(1, "token-default"));
+
+    const std::wstring settings = WriteTempFile(
+        "{ \"tavrel_id\": \"10001\", \"video_id\": \"20002\", \"api_base\": \"" + service.Base() +
+        "\", \"timeouts_ms\": { \"connect\": 2000, \"send\": 2000, \"receive\": 2000 } }");
+    ASSERT_TRUE(TavrelHelpInstall(settings.c_str()));
+    DeleteFileW(settings.c_str());
+
+    m_window.reset(new CMessageRecorder);
+    ASSERT_TRUE(m_window->Handle() != nullptr);
+    OBSControl::ClearLogLines();
+    m_payloadsAtStart = OBSControl::GetLiveBlockCount();
+}
+
+void SessionTest::TearDown() {
+    if (m_session) {
+        m_session->Stop();
+        m_session.reset();
+    }
+    if (m_window) {
+        m_window->Pump();
+        m_window.reset();
+    }
+    // Every record posted was freed once, by the window or by the session.
+    EXPECT_EQ(OBSControl::GetLiveBlockCount(), m_payloadsAtStart);
+    Service().SetClock(nullptr);
+    TavrelHelpUninstall();
+    OBSControl::SetPushing(false);
+}
+
+void SessionTest::MakeSession(bool withWindow) {
+    m_session.reset(new CLinkSession(&m_source, &m_clock));
+    if (withWindow) m_session->SetConsoleWindow(m_window->Handle());
+}
+
+void SessionTest::SwitchOn() {
+    OBSControl::SetPushing(true);
+    m_session->RequestSwitch(true);
+    m_session->SwitchTask();
+    ASSERT_TRUE(m_session->IsChildVideoOn());
+    m_window->Pump();
+    m_window->Clear();
+}
+
+void SessionTest::AcceptConnect(const std::string& id, const std::string& token) {
+    Service().Answer("modifyapplystatus.php", answers::Modify(1, token));
+    ASSERT_EQ(m_session->RequestStatusChange(1, id), 0);
+    m_session->StatusRequestTask();
+    ASSERT_FALSE(m_session->IsStatusRequestPending());
+    m_window->Pump();
+    ASSERT_TRUE(m_window->Messages().empty()) << "an accepted connect waits for the list";
+}
+
+bool SessionTest::WaitUntil(const std::function<bool()>& done) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        m_window->Pump();
+        if (done()) return true;
+        if (GetTickCount() - start > 10000) return false;
+        ::Sleep(1);
+    }
+}
+
+bool SessionTest::WaitPasses(long passes) {
+    const long target = m_clock.Passes() + passes;
+    return WaitUntil([&] { return m_clock.Passes() >= target; });
+}
+
+std::vector<std::string> SessionTest::Received() {
+    m_window->Pump();
+    std::vector<std::string> out;
+    for (const ReceivedMessage& m : m_window->Messages()) {
+        std::string text = std::to_string(m.message);
+        if (m.message != WM_LINK_APPLICANT_CHANGED) text += "(" + std::to_string(m.wParam) + ")";
+        if (m.hasPayload) text += ":" + m.payload.tavrel_id + ":" + std::to_string(m.payload.status);
+        out.push_back(text);
+    }
+    return out;
+}
+
+std::vector<std::wstring> SessionTest::LogLines() const { return OBSControl::GetLogLines(); }
+
+bool SessionTest::Logged(const std::wstring& line) const {
+    for (const std::wstring& logged : LogLines())
+        if (logged == line) return true;
+    return false;
+}
+
+// ------------------------------------------------ fetched lists
+
+CFetchedList::CFetchedList(std::initializer_list<answers::Entry> entries) {
+    for (const answers::Entry& e : entries) {
+        ApplicantRecord* record = new ApplicantRecord;
+        record->tavrel_id = e.id;
+        record->user_nickname = e.nickname;
+        record->status = e.status;
+        record->update_time = e.updateTime;
+        m_list.push_back(record);
+    }
+}
+
+CFetchedList::~CFetchedList() {
+    for (ApplicantRecord* record : m_list) delete record;
+}

@@ -1,0 +1,132 @@
+// What every session test stands on: a test clock, a source with settable
+// placement inputs, a real hidden window that records the session's messages,
+// and the scripted service reached through the real helper library.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ApplicantRecord.h"
+#include "LinkClock.h"
+#include "LinkSession.h"
+#include "LinkSessionSource.h"
+#include "ScriptedService.h"
+
+// Time that moves only when a test says so, or, with auto-advance, by exactly
+// what each Sleep asks for. Sleeps really last a tenth of what they ask, so a
+// 5000 ms period of the session runs in about half a second.
+class CFakeClock : public ILinkClock {
+public:
+    explicit CFakeClock(DWORD start = 1000000) : m_now(start) {}
+
+    DWORD Tick() override { return m_now.load(); }
+    void Sleep(DWORD milliseconds) override;
+
+    void Advance(DWORD milliseconds) { m_now.fetch_add(milliseconds); }
+    void Set(DWORD tick) { m_now.store(tick); }
+    void SetAutoAdvance(bool on) { m_autoAdvance.store(on); }
+
+    // Calls of Sleep(50): the worker's passes.
+    long Passes() const { return m_passes.load(); }
+    // Calls of Sleep made on one thread.
+    int SleepsOn(DWORD threadId);
+
+private:
+    std::atomic<DWORD> m_now;
+    std::atomic<bool> m_autoAdvance{false};
+    std::atomic<long> m_passes{0};
+    std::mutex m_lock;
+    std::map<DWORD, int> m_sleepsByThread;
+};
+
+class CTestSource : public ILinkSessionSource {
+public:
+    void GetPlacementInputs(LinkPlacementInputs& inputs) override;
+    void Set(const LinkPlacementInputs& inputs);
+
+private:
+    std::mutex m_lock;
+    LinkPlacementInputs m_inputs;
+};
+
+// One message as the console window received it, with a copy of its payload.
+struct ReceivedMessage {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    bool hasPayload = false;
+    ApplicantRecord payload;
+};
+
+// A hidden top-level window of the test thread. It takes ownership of every
+// payload it receives, copies it and frees it as the console window would.
+class CMessageRecorder {
+public:
+    CMessageRecorder();
+    ~CMessageRecorder();
+
+    HWND Handle() const { return m_window; }
+    void Destroy();  // the handle stays stale, as a session would hold it
+
+    // Dispatches whatever is queued for the test thread.
+    void Pump();
+    const std::vector<ReceivedMessage>& Messages() const { return m_messages; }
+    void Clear() { m_messages.clear(); }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND m_window = nullptr;
+    std::vector<ReceivedMessage> m_messages;
+};
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The session with the window set (or not), not started.
+    void MakeSession(bool withWindow = true);
+    // Confirms the feature on by running the switch task once; drops the
+    // messages this posted.
+    void SwitchOn();
+    // Queues and sends a connect the service accepts with `token`, leaving the
+    // applicant accepted and awaiting confirmation.
+    void AcceptConnect(const std::string& id, const std::string& token);
+    // Pumps the window until `done` holds; false after ~10 s of real time.
+    bool WaitUntil(const std::function<bool()>& done);
+    // Waits for the worker to make `passes` more passes.
+    bool WaitPasses(long passes);
+
+    // The messages received so far, as "2027:A:0", "2028(3):A:1", "2026(1)".
+    std::vector<std::string> Received();
+    std::vector<std::wstring> LogLines() const;
+    bool Logged(const std::wstring& line) const;
+
+    static CScriptedService& Service();
+
+    CFakeClock m_clock;
+    CTestSource m_source;
+    std::unique_ptr<CMessageRecorder> m_window;
+    std::unique_ptr<CLinkSession> m_session;
+    long long m_payloadsAtStart = 0;
+};
+
+// Shorthand for a list of applicants in transit, owned by the holder.
+class CFetchedList {
+public:
+    CFetchedList(std::initializer_list<answers::Entry> entries);
+    ~CFetchedList();
+    const ApplicantList& List() const { return m_list; }
+
+private:
+    ApplicantList m_list;
+};
