@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <OBSApiControl.h>
+
+#include "TestPaths.h"
 #include <TavrelHelpControl.h>
 
 #include <fstream>
@@ -12,25 +14,13 @@ CLoopbackServer& Server() {
     return *server;
 }
 
-std::wstring WriteTempFile(const std::string& text) {
-    wchar_t folder[MAX_PATH];
-    wchar_t path[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"vth", 0, path);
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    return path;
-}
 
 std::vector<std::wstring> LogLines() {
     return OBSControl::GetLogLines();
 }
 
 void ApiTest::SetUp() {
-    const std::wstring settings = WriteTempFile(
+    const std::wstring settings = testing_support::WriteTempFile(
         "{ \"tavrel_id\": \"10001\", \"video_id\": \"20002\", \"api_base\": \"" + Server().base() +
         "\", \"timeouts_ms\": { \"connect\": 1000, \"send\": 1000, \"receive\": 1000 } }");
     ASSERT_TRUE(TavrelHelpInstall(settings.c_str()));

@@ -13,7 +13,7 @@
 CLoopbackServer& Server();
 
 // Writes `text` to a new file in the temp folder and answers its path.
-std::wstring WriteTempFile(const std::string& text);
+
 
 // Every log line written since the test began.
 std::vector<std::wstring> LogLines();

@@ -9,6 +9,8 @@
 #include <TavrelHelp.h>
 #include <TavrelHelpControl.h>
 
+#include "TestPaths.h"
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -216,7 +218,7 @@ protected:
 };
 
 TEST_F(SettingsFileTest, GivesWhatTheFileHolds) {
-    const std::wstring path = WriteTempFile(
+    const std::wstring path = testing_support::WriteTempFile(
         "\xEF\xBB\xBF{ \"tavrel_id\": 10001, \"video_id\": \"v-\xE5\xBC\xA0\","
         " \"api_base\": \"http://svc.local:81/api/\","
         " \"plugin_config\": { \"videoPluginClass\": { \"helpUrl\": \"http://h/\" },"
@@ -247,7 +249,7 @@ TEST_F(SettingsFileTest, MissingOrBrokenFileLeavesEmptyValuesAndSaysSoOnce) {
         "{ \"tavrel_id\": \"1\", \"plugin_config\": \"videoPluginClass\" }",
     };
     std::vector<std::wstring> paths = {L"C:\\does\\not\\exist\\TavrelHelp.json"};
-    for (const std::string& text : broken) paths.push_back(WriteTempFile(text));
+    for (const std::string& text : broken) paths.push_back(testing_support::WriteTempFile(text));
     for (const std::wstring& path : paths) {
         SCOPED_TRACE(std::string(path.begin(), path.end()));
         // Values from an earlier good install must not survive a broken one.

@@ -17,6 +17,20 @@ inline std::wstring BinFolder() {
     return folder.substr(0, folder.find_last_of(L'\\') + 1);
 }
 
+// Writes the bytes to a new file in the temp folder and answers its path; the
+// caller deletes it.
+inline std::wstring WriteTempFile(const std::string& bytes) {
+    wchar_t folder[MAX_PATH] = {};
+    wchar_t path[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"vlt", 0, path);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return path;
+}
+
 // A fresh folder under the temp folder, removed with everything in it when the
 // object goes.
 class ScratchFolder {

@@ -1,6 +1,8 @@
 #include "SessionFixture.h"
 
 #include <OBSApiControl.h>
+
+#include "TestPaths.h"
 #include <TavrelHelpControl.h>
 
 #include "LinkMessages.h"
@@ -36,89 +38,7 @@ void CTestSource::Set(const LinkPlacementInputs& inputs) {
     m_inputs = inputs;
 }
 
-// ------------------------------------------------ window
-
-namespace {
-
-const wchar_t kRecorderClass[] = L"VelaroSessionTestConsole";
-
-void RegisterRecorderClass(WNDPROC proc) {
-    static bool registered = false;
-    if (registered) return;
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kRecorderClass;
-    registered = RegisterClassW(&wc) != 0;
-}
-
-}  // namespace
-
-CMessageRecorder::CMessageRecorder() {
-    RegisterRecorderClass(&CMessageRecorder::WindowProc);
-    // Not WS_VISIBLE: a real top-level window that is never shown.
-    m_window = CreateWindowExW(0, kRecorderClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
-                               nullptr, nullptr, GetModuleHandleW(nullptr), this);
-}
-
-CMessageRecorder::~CMessageRecorder() { Destroy(); }
-
-void CMessageRecorder::Destroy() {
-    if (m_window && IsWindow(m_window)) DestroyWindow(m_window);
-}
-
-void CMessageRecorder::Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-LRESULT CALLBACK CMessageRecorder::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                              LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<CMessageRecorder*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self && message >= WM_LINK_SWITCH_CHANGED && message <= WM_LINK_GUEST_STREAM) {
-        ReceivedMessage received;
-        received.message = message;
-        received.wParam = wParam;
-        if (message == WM_LINK_APPLICANT_CHANGED || message == WM_LINK_REQUEST_RESULT) {
-            auto* payload = reinterpret_cast<ApplicantRecord*>(lParam);
-            if (payload) {
-                received.hasPayload = true;
-                received.payload = *payload;
-                FreeLinkPayload(payload);
-            }
-        }
-        self->m_messages.push_back(received);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 // ------------------------------------------------ fixture
-
-namespace {
-
-std::wstring WriteTempFile(const std::string& text) {
-    wchar_t folder[MAX_PATH];
-    wchar_t path[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"vss", 0, path);
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    return path;
-}
-
-}  // namespace
 
 CScriptedService& SessionTest::Service() {
     // Shared by every test of the program; lives until the process ends.
@@ -144,7 +64,7 @@ void SessionTest::SetUp() {
     service.Answer("childvideowindowinfo.php", answers::WindowInfo(1));
     service.Answer("modifyapplystatus.php", answers::Modify(1, "token-default"));
 
-    const std::wstring settings = WriteTempFile(
+    const std::wstring settings = testing_support::WriteTempFile(
         "{ \"tavrel_id\": \"10001\", \"video_id\": \"20002\", \"api_base\": \"" + service.Base() +
         "\", \"timeouts_ms\": { \"connect\": 2000, \"send\": 2000, \"receive\": 2000 } }");
     ASSERT_TRUE(TavrelHelpInstall(settings.c_str()));

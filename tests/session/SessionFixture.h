@@ -20,6 +20,7 @@
 #include "LinkClock.h"
 #include "LinkSession.h"
 #include "LinkSessionSource.h"
+#include "MessageRecorder.h"
 #include "ScriptedService.h"
 
 // Time that moves only when a test says so, or, with auto-advance, by exactly
@@ -57,35 +58,6 @@ public:
 private:
     std::mutex m_lock;
     LinkPlacementInputs m_inputs;
-};
-
-// One message as the console window received it, with a copy of its payload.
-struct ReceivedMessage {
-    UINT message = 0;
-    WPARAM wParam = 0;
-    bool hasPayload = false;
-    ApplicantRecord payload;
-};
-
-// A hidden top-level window of the test thread. It takes ownership of every
-// payload it receives, copies it and frees it as the console window would.
-class CMessageRecorder {
-public:
-    CMessageRecorder();
-    ~CMessageRecorder();
-
-    HWND Handle() const { return m_window; }
-    void Destroy();  // the handle stays stale, as a session would hold it
-
-    // Dispatches whatever is queued for the test thread.
-    void Pump();
-    const std::vector<ReceivedMessage>& Messages() const { return m_messages; }
-    void Clear() { m_messages.clear(); }
-
-private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    HWND m_window = nullptr;
-    std::vector<ReceivedMessage> m_messages;
 };
 
 class SessionTest : public ::testing::Test {
