@@ -42,7 +42,7 @@ void Record(const std::string& call) {
 }
 
 // Forwards to a real player of the library and records what the console does.
-class CRecordedPlayer : public IRVPlayer {
+class CRecordedPlayer final : public IRVPlayer {
 public:
     CRecordedPlayer(IRVPlayer* inner, int number) : m_inner(inner), m_tag("#" + std::to_string(number)) {}
     IRVPlayer* Inner() const { return m_inner; }
@@ -142,6 +142,7 @@ std::vector<std::string> PlayerCalls() {
 void ClearPlayerCalls() {
     std::lock_guard<std::mutex> hold(g_callsLock);
     g_calls.clear();
+    g_made = 0;
 }
 
 int LivePlayers() { return g_live; }
@@ -334,6 +335,7 @@ void ConsoleTest::SetUp() {
     TavrelHelpSetIdentity("10001", "20002");
     TavrelHelpSetApiBase(service.Base().c_str());
     TavrelHelpSetTimeouts(TavrelHelpTimeouts{2000, 2000, 2000, 2000, 4000});
+    BeforeSource();
 
     m_scene.reset(new XConfig);
     m_item = m_scene->GetRootElement()->CreateElement(L"item");

@@ -104,6 +104,8 @@ protected:
     explicit ConsoleTest(bool pushing = true) : m_pushing(pushing) {}
     void SetUp() override;
     void TearDown() override;
+    // Runs after the default answers are set and before the source is made.
+    virtual void BeforeSource() {}
 
     // Makes the console (SetUp does it unless m_openInSetUp is false) and waits
     // for its first paint.

@@ -1,0 +1,108 @@
+#include "AppliedListItemUI.h"
+
+#include "LinkMessages.h"
+#include "TextCodec.h"
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+const DWORD kGrey = 0xFF969696;
+const DWORD kGreen = 0xFF1E9E49;
+
+template <class T>
+T* Child(DuiLib::CContainerUI* row, const wchar_t* name, const wchar_t* kind) {
+    DuiLib::CControlUI* control = row->FindSubControl(name);
+    return control ? static_cast<T*>(control->GetInterface(kind)) : nullptr;
+}
+
+}  // namespace
+
+CAppliedListItemUI::~CAppliedListItemUI() { FreeLinkPayload(m_record); }
+
+LPCTSTR CAppliedListItemUI::GetClass() const { return L"AppliedListItemUI"; }
+
+LPVOID CAppliedListItemUI::GetInterface(LPCTSTR pstrName) {
+    if (pstrName && std::wcscmp(pstrName, L"AppliedListItem") == 0) return this;
+    return CListContainerElementUI::GetInterface(pstrName);
+}
+
+CAppliedListItemUI::StatusLook CAppliedListItemUI::LookOf(int status) {
+    switch (status) {
+    case 0: return {L"[申请中]", kGrey, L"接入"};
+    case 1:
+    case 5: return {L"[连线中]", kGreen, L"断开"};
+    case 2: return {L"[拒绝]", kGrey, L""};
+    case 3: return {L"[被踢]", kGrey, L""};
+    case 4: return {L"[连接超时]", kGrey, L""};
+    case 6: return {L"[已下麦]", kGrey, L""};
+    case 7: return {L"[已退出]", kGrey, L""};
+    default: return {L"", kGrey, L""};
+    }
+}
+
+void CAppliedListItemUI::DoInit() {
+    CListContainerElementUI::DoInit();
+    m_nameLabel = Child<DuiLib::CLabelUI>(this, L"label_name", L"Label");
+    m_speedLabel = Child<DuiLib::CLabelUI>(this, L"label_speed", L"Label");
+    m_statusLabel = Child<DuiLib::CLabelUI>(this, L"label_status", L"Label");
+    m_operateButton = Child<DuiLib::CButtonUI>(this, L"btn_operate", L"Button");
+    m_statusTab = Child<DuiLib::CTabLayoutUI>(this, L"TFrameStatus", L"TabLayout");
+    // The row itself takes the pointer over its texts, so that it is the row
+    // that turns hot and shows its button.
+    for (DuiLib::CLabelUI* label : {m_nameLabel, m_speedLabel, m_statusLabel}) {
+        if (label) label->SetMouseEnabled(false);
+    }
+    ShowStatusLabel();
+    RefreshLabels();
+}
+
+void CAppliedListItemUI::DoEvent(DuiLib::TEventUI& event) {
+    if (event.Type == DuiLib::UIEVENT_MOUSELEAVE) {
+        ShowStatusLabel();
+    } else if (event.Type == DuiLib::UIEVENT_MOUSEENTER) {
+        if (m_statusTab && m_operateButton) m_statusTab->SelectItem(m_operateButton);
+    }
+    CListContainerElementUI::DoEvent(event);
+}
+
+void CAppliedListItemUI::ShowStatusLabel() {
+    if (m_statusTab && m_statusLabel) m_statusTab->SelectItem(m_statusLabel);
+}
+
+void CAppliedListItemUI::SetRecord(const ApplicantRecord* record) {
+    if (!record) return;
+    if (!m_record) m_record = NewLinkPayload();
+    *m_record = *record;
+    RefreshLabels();
+}
+
+void CAppliedListItemUI::RefreshLabels() {
+    if (!m_record) {
+        for (DuiLib::CLabelUI* label : {m_nameLabel, m_speedLabel, m_statusLabel}) {
+            if (label) label->SetText(L"");
+        }
+        ShowStatusLabel();
+        return;
+    }
+    if (m_nameLabel) m_nameLabel->SetText(AnsiToWide(m_record->user_nickname).c_str());
+    if (m_speedLabel) {
+        // Kilobytes per second shown as kilobits; the product wraps in 32 bits
+        // rather than overflowing.
+        const int kilobits = static_cast<int>(static_cast<unsigned>(m_record->speed) * 8u);
+        m_speedLabel->SetText((std::to_wstring(kilobits) + L" kb/s").c_str());
+    }
+    const StatusLook look = LookOf(m_record->status);
+    if (m_statusLabel) {
+        m_statusLabel->SetText(look.text);
+        m_statusLabel->SetTextColor(look.color);
+    }
+    ShowStatusLabel();
+    if (m_operateButton) m_operateButton->SetText(look.button);
+}
+
+void CAppliedListItemUI::ShowOperating(int kind) {
+    if (!m_statusLabel) return;
+    m_statusLabel->SetText(kind == 1 ? L"正在接入" : kind == 2 ? L"正在断开" : L"");
+}

@@ -1,0 +1,58 @@
+// One row of the console's applicant list: the applicant's nickname, measured
+// bandwidth and link status, and, while the pointer is over the row, the button
+// of the operation his status allows ("接入" connects, "断开" disconnects).
+//
+// Made by the "AppliedListItem" tag of the row template; owned by the list it
+// is added to. Keeps its own deep copy of the applicant's record (host
+// allocator), never a pointer to the caller's. The child controls belong to the
+// row's tree; the pointers to them are looked up when the row joins a window.
+#pragma once
+
+#include <UIlib.h>
+
+#include "ApplicantRecord.h"
+
+class CAppliedListItemUI : public DuiLib::CListContainerElementUI {
+public:
+    CAppliedListItemUI() = default;
+    ~CAppliedListItemUI() override;
+
+    LPCTSTR GetClass() const override;               // "AppliedListItemUI"
+    LPVOID GetInterface(LPCTSTR pstrName) override;  // adds "AppliedListItem"
+    void DoInit() override;
+    // Pointer over the row: the operate button; pointer gone: the status text.
+    void DoEvent(DuiLib::TEventUI& event) override;
+
+    // Copies the record (null: nothing happens) and shows it.
+    void SetRecord(const ApplicantRecord* record);
+    // Fills the labels and the button text from the record copy.
+    void RefreshLabels();
+    // The status text of a request under way: 1 "正在接入", 2 "正在断开", else empty.
+    void ShowOperating(int kind);
+
+    // The row's copy, null until the first SetRecord.
+    const ApplicantRecord* Record() const { return m_record; }
+    DuiLib::CLabelUI* NameLabel() const { return m_nameLabel; }
+    DuiLib::CLabelUI* SpeedLabel() const { return m_speedLabel; }
+    DuiLib::CLabelUI* StatusLabel() const { return m_statusLabel; }
+    DuiLib::CButtonUI* OperateButton() const { return m_operateButton; }
+    DuiLib::CTabLayoutUI* StatusTab() const { return m_statusTab; }
+
+    // What a status shows: label text and colour, and the operation's button text.
+    struct StatusLook {
+        const wchar_t* text;
+        DWORD color;
+        const wchar_t* button;
+    };
+    static StatusLook LookOf(int status);
+
+private:
+    void ShowStatusLabel();
+
+    ApplicantRecord* m_record = nullptr;
+    DuiLib::CLabelUI* m_nameLabel = nullptr;
+    DuiLib::CLabelUI* m_speedLabel = nullptr;
+    DuiLib::CLabelUI* m_statusLabel = nullptr;
+    DuiLib::CButtonUI* m_operateButton = nullptr;
+    DuiLib::CTabLayoutUI* m_statusTab = nullptr;
+};

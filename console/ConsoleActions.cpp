@@ -1,0 +1,133 @@
+// The streamer's actions on the console: connect and disconnect from a row, the
+// replace-guest prompt, the failure tip, the help page, and the guest's playback.
+#include "ConsoleWindow.h"
+
+#include "AppliedListItemUI.h"
+#include "HelpPage.h"
+#include "LinkSession.h"
+#include "ModuleState.h"
+#include "RvAnimalLayoutUI.h"
+#include "TextCodec.h"
+#include "VelaroSource.h"
+
+#include <cwchar>
+
+namespace {
+
+// Longer nicknames are cut so that the question still fits the prompt.
+const size_t kPromptNicknameLength = 20;
+
+bool NameIs(DuiLib::CControlUI* control, const wchar_t* name) { return control && control->GetName() == name; }
+
+}  // namespace
+
+void CConsoleWindow::OnClick(DuiLib::TNotifyUI& msg) {
+    DuiLib::CControlUI* sender = msg.pSender;
+    if (!sender) return;
+    if (NameIs(sender, L"btn_operate")) {
+        OnRowAction(sender);
+    } else if (NameIs(sender, L"btn_not_support_help")) {
+        OpenHelpPage();
+    } else if (sender == m_continueButton) {
+        OnConfirmReplace();
+        ShowReplacePrompt(false, nullptr);
+    } else if (NameIs(sender, L"btn_cancel_link")) {
+        ShowReplacePrompt(false, nullptr);
+    }
+}
+
+// The host may keep the button after the window is gone: the context is never
+// dereferenced.
+void STDCALL CConsoleWindow::OnCaptionButton(int clicked, CTSTR name, void*) {
+    if (!clicked || !name || std::wcscmp(name, L"btn_help") != 0) return;
+    OpenHelpPage();
+}
+
+void CConsoleWindow::OnRowAction(DuiLib::CControlUI* button) {
+    CAppliedListItemUI* row = nullptr;
+    for (DuiLib::CControlUI* up = button->GetParent(); up && !row; up = up->GetParent()) {
+        row = static_cast<CAppliedListItemUI*>(up->GetInterface(L"AppliedListItem"));
+    }
+    if (!row || !row->Record()) return;
+    if (!FindOwnSource()) return;
+    const DuiLib::CDuiString text = button->GetText();
+    if (text == L"接入") {
+        if (m_guestLinked) {
+            ShowReplacePrompt(true, row->Record());
+            return;
+        }
+        RequestOperation(row, 1);
+    } else if (text == L"断开") {
+        RequestOperation(row, 2);
+    }
+}
+
+// kind 1 connects (operation 1), kind 2 disconnects (operation 3). Every
+// operate button is disabled until the session answers with a result.
+void CConsoleWindow::RequestOperation(CAppliedListItemUI* row, int kind) {
+    m_pendingOperation = kind;
+    RefreshOperateButtons();
+    row->ShowOperating(kind);
+    const std::string applicant = row->Record()->tavrel_id;  // the source may post back at once
+    if (CVelaroSource* source = FindOwnSource()) source->RequestStatusChange(kind == 1 ? 1 : 3, applicant.c_str());
+}
+
+void CConsoleWindow::OnConfirmReplace() {
+    CAppliedListItemUI* row = FindApplicantRow(m_promptApplicantId);
+    if (!row || !row->Record()) return;
+    RequestOperation(row, 1);
+}
+
+void CConsoleWindow::ShowReplacePrompt(bool show, const ApplicantRecord* record) {
+    if (!m_ensurePanel) return;
+    if (!show || !record) {
+        m_ensurePanel->SetVisible(false);
+        return;
+    }
+    std::wstring nickname = AnsiToWide(record->user_nickname);
+    if (nickname.size() > kPromptNicknameLength) nickname = nickname.substr(0, kPromptNicknameLength) + L"...";
+    if (m_ensureTip) m_ensureTip->SetText((L"是否由\"" + nickname + L"\"取代线上正在双屏互动的嘉宾 ?").c_str());
+    m_promptApplicantId = record->tavrel_id;
+    if (m_bkFrame) m_ensurePanel->SetPos(m_bkFrame->GetPos());
+    m_ensurePanel->SetVisible(true);
+}
+
+void CConsoleWindow::ShowFailureTip() {
+    if (m_failedTipLabel) {
+        if (m_pendingOperation == 1) m_failedTipLabel->SetText(L"接入失败...");
+        else if (m_pendingOperation == 2) m_failedTipLabel->SetText(L"断开失败...");
+    }
+    if (!m_failedTipLayer) return;
+    if (m_list) m_failedTipLayer->SetPos(m_list->GetPos());
+    m_failedTipLayer->ShowAnimated();
+}
+
+// ------------------------------------------------------------ playback
+
+void CConsoleWindow::StartGuestPlayback() {
+    if (m_player) StopGuestPlayback();
+    IRVPlayer* player = nullptr;
+    if (PFN_CreatePlayerInstance create = Module().createPlayer) create(&player, m_hWnd, 0, 500);
+    m_player = player;
+    std::string url;
+    if (CVelaroSource* source = FindOwnSource()) {
+        if (m_player) m_player->SetCallback(source->PlayerCallback());
+        if (CLinkSession* session = source->Session()) url = session->GetPlayUrl();
+    }
+    if (url.empty()) {
+        LogLine(std::wstring(L"VelaroPlugin error Play url empty."));
+        return;
+    }
+    if (m_player) m_player->Play(url.c_str(), 2);
+}
+
+// The player is forgotten first: a stop that lets other messages in cannot
+// come back here for the same instance.
+void CConsoleWindow::StopGuestPlayback() {
+    IRVPlayer* player = m_player;
+    if (!player) return;
+    m_player = nullptr;
+    player->StopPlay();
+    player->SetCallback(nullptr);
+    if (PFN_PurePlayerInstance pure = Module().purePlayer) pure(player);
+}

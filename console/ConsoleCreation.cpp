@@ -1,0 +1,34 @@
+#include "ConsoleCreation.h"
+
+#include "ConsoleWindow.h"
+#include "SourceRegistry.h"
+#include "VelaroSource.h"
+
+HWND CreateConsoleWindow(XElement* element, HWND parent, int left, int top, int right, int bottom) {
+    if (!element) return nullptr;
+    CVelaroSource* source = nullptr;
+    SourceRegistry::Instance().ForEachSource([&](CVelaroSource* candidate) {
+        if (source) return;
+        XElement* data = element->GetElement(L"data");
+        // An item without settings belongs to no source, even one made without any.
+        if (data && candidate->SettingsElement() == data) source = candidate;
+    });
+    if (!source) return nullptr;
+
+    CConsoleWindow* window = new CConsoleWindow;
+    bool deleted = false;
+    window->WatchDeletion(&deleted);
+    const int width = right > left ? right - left : 0;
+    const int height = bottom > top ? bottom - top : 0;
+    HWND hwnd = window->Create(parent, L"", WS_POPUP, 0, left, top, width, height);
+    if (!hwnd) {
+        // A window that got as far as WM_NCCREATE was deleted with its handle.
+        if (!deleted) delete window;
+        return nullptr;
+    }
+    window->WatchDeletion(nullptr);
+    window->ShowWindow(true, true);
+    SourceRegistry::Instance().AttachWindow(window, [source](CVelaroSource* entry) { return entry == source; });
+    source->SetConsoleWindow(hwnd);
+    return hwnd;
+}

@@ -1,0 +1,101 @@
+// The streamer's co-hosting console: the list of viewers who applied to link in,
+// the replace-guest prompt, the fading failure tip and the not-supported panel,
+// and the player that plays the linked guest's stream into the paired source.
+//
+// One per source, made by CreateConsoleWindow (the module's export). The object
+// deletes itself once its native window is gone. It finds its source through
+// the SourceRegistry whenever it needs it and holds no pointer to it. The link
+// session talks to it only through the messages of LinkMessages.h; every
+// payload record that reaches it, handled or still queued when the window goes,
+// is freed by it. Everything runs on the thread that created the window.
+#pragma once
+
+#include <IRVPlayer.h>
+#include <OBSApi.h>
+#include <UIlib.h>
+
+#include <string>
+
+#include "ApplicantRecord.h"
+#include "DialogBuilderCallbackEx.h"
+#include "WindowImplBaseEx.h"
+
+class CAppliedListItemUI;
+class CRvAnimalLayoutUI;
+class CVelaroSource;
+
+class CConsoleWindow : public WindowImplBaseEx {
+public:
+    CConsoleWindow();
+    // Leaves the source's registry entry without a window.
+    ~CConsoleWindow() override;
+
+    // The state the console keeps, for the export and for inspection.
+    DuiLib::CListUI* ApplicantList() const { return m_list; }
+    int PendingOperation() const { return m_pendingOperation; }
+    bool GuestLinked() const { return m_guestLinked; }
+    IRVPlayer* Player() const { return m_player; }
+    int CountApplicantRows() const;
+    // The first row whose applicant has exactly that tavrel_id, or null.
+    CAppliedListItemUI* FindApplicantRow(const std::string& tavrelId) const;
+
+    // Set by the creator for the time of Create: the object may be deleted
+    // inside Create when the native window cannot be made.
+    void WatchDeletion(bool* deleted) { m_deleted = deleted; }
+
+protected:
+    LPCTSTR GetWindowClassName() const override;  // "VelaroConsole"
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+    void OnFinalMessage(HWND hWnd) override;
+    void InitWindow() override;
+    void OnClick(DuiLib::TNotifyUI& msg) override;
+    DuiLib::CDuiString GetSkinFolder() override { return L"skin\\"; }
+    DuiLib::CDuiString GetSkinFile() override { return L"WinConsole.xml"; }
+    DuiLib::UILIB_RESOURCETYPE GetResourceType() const override { return DuiLib::UILIB_ZIPRESOURCE; }
+    LPCTSTR GetResourceID() const override { return MAKEINTRESOURCEW(101); }
+    DuiLib::CControlUI* CreateControl(LPCTSTR pstrClass) override { return m_builderCallback.CreateControl(pstrClass); }
+
+private:
+    // The session's messages (ConsoleWindow.cpp).
+    void OnSwitchChanged(WPARAM state);
+    void OnApplicantChanged(ApplicantRecord* record);
+    void OnRequestResult(int outcome, ApplicantRecord* record);
+    void OnPlatformState(WPARAM notDefault);
+    void OnWindowInit();
+    void OnDestroyWindow();
+    void FreeQueuedPayloads(HWND window);
+
+    CVelaroSource* FindOwnSource() const;
+    void UpdateCaptionCount();
+    void AddApplicantRow(const ApplicantRecord& record);
+    void UpdateApplicantRow(const ApplicantRecord& record);
+    void RemoveApplicantRow(const ApplicantRecord& record);
+    void ClearApplicantRows();
+    void RefreshOperateButtons();
+
+    // The streamer's actions (ConsoleActions.cpp).
+    void OnRowAction(DuiLib::CControlUI* button);
+    void OnConfirmReplace();
+    void ShowReplacePrompt(bool show, const ApplicantRecord* record);
+    void ShowFailureTip();
+    void RequestOperation(CAppliedListItemUI* row, int kind);
+    void StartGuestPlayback();
+    void StopGuestPlayback();
+    static void STDCALL OnCaptionButton(int clicked, CTSTR name, void* context);
+
+    IRVPlayer* m_player = nullptr;
+    DuiLib::CControlUI* m_bkFrame = nullptr;
+    DuiLib::CListUI* m_list = nullptr;
+    CRvAnimalLayoutUI* m_failedTipLayer = nullptr;
+    DuiLib::CLabelUI* m_failedTipLabel = nullptr;
+    DuiLib::CControlUI* m_ensurePanel = nullptr;
+    DuiLib::CTextUI* m_ensureTip = nullptr;
+    DuiLib::CButtonUI* m_continueButton = nullptr;
+    DuiLib::CControlUI* m_notSupportPanel = nullptr;
+    int m_pendingOperation = 0;  // 0 none, 1 connect, 2 disconnect requested
+    bool m_guestLinked = false;
+
+    std::string m_promptApplicantId;  // whom the open replace prompt is about
+    bool* m_deleted = nullptr;
+    CDialogBuilderCallbackEx m_builderCallback;
+};

@@ -1,0 +1,90 @@
+#include "HelpPage.h"
+
+#include "HelpPageControl.h"
+
+#include <windows.h>
+
+#include <TavrelHelp.h>
+#include <shellapi.h>
+
+#include "AnswerFields.h"
+#include "ApiAnswer.h"
+#include "ApiRequests.h"
+#include "TextCodec.h"
+
+#include <cwctype>
+
+const char kDefaultHelpHost[] = "www.velaro.example";
+
+namespace {
+
+const wchar_t kDefaultHelpPath[] = L"/course-technology6.html";
+
+void OpenWithShell(const wchar_t* address) {
+    ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+HelpPageLauncher g_launcher = nullptr;
+
+// The maker's web site as the helper's configuration names it, so that a
+// deployment can move it without a new build.
+std::string ConfiguredHelpHost() try {
+    CRuvoNTHelp* helper = gm_RuvoNTHelp;
+    if (!helper) return std::string();
+    static const char kKey[] = "videoPluginClass";
+    CRuvoBuff key, json;
+    key.SetValue(kKey, sizeof(kKey) - 1);
+    helper->GetPluginConfig(key, json);
+    const int length = json.GetLen();
+    if (length <= 0) return std::string();
+    Json::Value root;
+    const char* text = json.GetBuff();
+    std::string host;
+    if (!ParseJsonText(text, text + length, root) || !ReadTextField(root, "helpHost", "", host))
+        return std::string();
+    return host;
+} catch (...) {
+    return std::string();
+}
+
+bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
+    size_t i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size() || std::towlower(text[i]) != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetHelpPageLauncher(HelpPageLauncher launcher) { g_launcher = launcher; }
+
+std::wstring HelpPageAddress() {
+    std::wstring address = AnsiToWide(GetHelpUrl());
+    if (!address.empty()) return address;
+    std::string host = ConfiguredHelpHost();
+    if (host.empty()) host = kDefaultHelpHost;
+    return L"https://" + Utf8ToWide(host) + kDefaultHelpPath;
+}
+
+bool IsOpenableWebAddress(const std::wstring& address) {
+    size_t rest = 0;
+    if (StartsWithNoCase(address, L"http://")) rest = 7;
+    else if (StartsWithNoCase(address, L"https://")) rest = 8;
+    else return false;
+    if (address.size() <= rest || address[rest] == L'/') return false;
+    for (wchar_t c : address) {
+        if (c <= L' ' || c == 0x7F || c == L'"') return false;
+    }
+    return true;
+}
+
+void OpenHelpPage() {
+    const std::wstring address = HelpPageAddress();
+    if (!IsOpenableWebAddress(address)) {
+        LogLine(L"error help page not opened, not an http or https address: " + address);
+        return;
+    }
+    if (g_launcher) g_launcher(address.c_str());
+    else OpenWithShell(address.c_str());
+}

@@ -1,0 +1,117 @@
+// The guest's playback: the console makes, starts and ends the player of the
+// player library, with the paired source as the player's callback.
+#include "ConsoleTestSupport.h"
+
+#include <OBSApiControl.h>
+
+#include "LinkMessages.h"
+#include "MjpegServer.h"
+#include "TestJpeg.h"
+#include "VelaroSource.h"
+
+#include <algorithm>
+
+using namespace console_testing;
+
+namespace {
+
+bool Logged(const std::wstring& line) {
+    const std::vector<std::wstring> lines = OBSControl::GetLogLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::vector<std::string> CallsFrom(size_t first) {
+    std::vector<std::string> calls = PlayerCalls();
+    return std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(std::min(first, calls.size())),
+                                    calls.end());
+}
+
+}  // namespace
+
+TEST_F(ConsoleTest, OpeningTheGuestStreamTwiceReleasesTheFirstPlayerBeforeTheSecond) {
+    PostMessageW(m_hwnd, WM_LINK_GUEST_STREAM, 0, 0);  // nothing to close yet
+    Drain();
+    EXPECT_TRUE(PlayerCalls().empty());
+
+    PostMessageW(m_hwnd, WM_LINK_GUEST_STREAM, 1, 0);
+    Drain();
+    // The session has no address for the guest yet: the player stays idle.
+    EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"create#1 0 500", "callback#1 source"}));
+    EXPECT_TRUE(Logged(L"VelaroPlugin error Play url empty."));
+    EXPECT_NE(m_console->Player(), nullptr);
+
+    const size_t mark = PlayerCalls().size();
+    PostMessageW(m_hwnd, WM_LINK_GUEST_STREAM, 1, 0);
+    Drain();
+    EXPECT_EQ(CallsFrom(mark), (std::vector<std::string>{"stop#1", "callback#1 null", "pure#1", "create#2 0 500",
+                                                         "callback#2 source"}));
+    EXPECT_EQ(LivePlayers(), 1);
+
+    const size_t closed = PlayerCalls().size();
+    PostMessageW(m_hwnd, WM_LINK_GUEST_STREAM, 0, 0);
+    PostMessageW(m_hwnd, WM_LINK_GUEST_STREAM, 0, 0);
+    Drain();
+    EXPECT_EQ(CallsFrom(closed), (std::vector<std::string>{"stop#2", "callback#2 null", "pure#2"}));
+    EXPECT_EQ(m_console->Player(), nullptr);
+    EXPECT_EQ(LivePlayers(), 0);
+}
+
+// The session learns the guest's address from the service before the console
+// exists; the console then plays it into the source until the feature goes off.
+class GuestPlaybackTest : public ConsoleTest {
+protected:
+    GuestPlaybackTest() { m_openInSetUp = false; }
+
+    void BeforeSource() override {
+        using namespace player_testing;
+        m_green = EncodeJpeg(64, 48, Solid(0x00FF00));
+        ASSERT_FALSE(m_green.empty());
+        m_camera.Stream("/guest.mjpg", [this](CPartWriter& out) {
+            while (out.Part(m_green) && out.Pause(40)) {}
+            return false;
+        });
+        ASSERT_TRUE(m_camera.Start());
+        m_url = m_camera.Url("/guest.mjpg");
+        Service().Answer("getvideoinfo.php", answers::VideoInfo(2, m_url, "B"));
+    }
+
+    bool SourceShowsGreen() {
+        OBSControl::ClearFrame(0);
+        m_source->Draw(Vect2(0, 0), Vect2(400, 300));
+        const std::vector<DWORD> frame = OBSControl::GetFramePixels();
+        if (frame.size() != 400u * 300u) return false;
+        const DWORD centre = frame[150 * 400 + 200];
+        return ((centre >> 16) & 0xFF) < 60 && ((centre >> 8) & 0xFF) > 190 && (centre & 0xFF) < 60;
+    }
+
+    player_testing::CMjpegServer m_camera;
+    std::string m_green;
+    std::string m_url;
+};
+
+TEST_F(GuestPlaybackTest, TheGuestsStreamPlaysIntoTheSourceUntilTheFeatureGoesOff) {
+    // The session polls the guest's stream as soon as it runs: the address is
+    // known before the console exists.
+    ASSERT_TRUE(PumpUntil([&] { return m_source->Session()->GetPlayUrl() == m_url; }));
+    OpenConsole();
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 0));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 5));
+
+    PostMessageW(m_hwnd, WM_LINK_GUEST_STREAM, 1, 0);
+    Drain();
+    EXPECT_EQ(PlayerCalls(),
+              (std::vector<std::string>{"create#1 0 500", "callback#1 source", "play#1 " + m_url + " 2"}));
+    EXPECT_TRUE(PumpUntil([&] { return SourceShowsGreen(); })) << "the source shows the guest's picture";
+
+    PostMessageW(m_hwnd, WM_LINK_SWITCH_CHANGED, 0, 0);
+    Drain();
+    EXPECT_EQ(m_console->Player(), nullptr);
+    EXPECT_EQ(LivePlayers(), 0);
+    EXPECT_EQ(m_console->CountApplicantRows(), 0);
+    EXPECT_FALSE(m_console->GuestLinked());
+    const std::vector<std::string> calls = PlayerCalls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"stop#1", "callback#1 null", "pure#1"}));
+    EXPECT_FALSE(SourceShowsGreen());  // ended playback puts the placeholder back
+}
