@@ -41,7 +41,7 @@ bool TruncateCoordinate(float value, int& out) {
 
 }  // namespace
 
-CVelaroSource::CVelaroSource(XElement* data) : m_placementView(this) {
+CVelaroSource::CVelaroSource(XElement* data, ILinkClock* clock) : m_placementView(this) {
     InitializeCriticalSection(&m_configLock);
     m_config.Bind(data);
     m_config.Load();
@@ -54,7 +54,7 @@ CVelaroSource::CVelaroSource(XElement* data) : m_placementView(this) {
 
     MakePlaceholder();
 
-    m_session = new CLinkSession(&m_placementView);
+    m_session = new CLinkSession(&m_placementView, clock);
     m_session->Start();
     m_session->RequestSwitch(true);
 

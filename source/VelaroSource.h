@@ -20,7 +20,9 @@
 
 class CVelaroSource : public ImageSource, public IRVPlayerCallback {
 public:
-    explicit CVelaroSource(XElement* data);
+    // `clock` paces the session's worker (null: the system clock); tests pass
+    // their own to run the session's periods quickly.
+    explicit CVelaroSource(XElement* data, ILinkClock* clock = nullptr);
     ~CVelaroSource() override;
 
     // ImageSource: called by the host.
