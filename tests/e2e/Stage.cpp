@@ -1,0 +1,304 @@
+#include "Stage.h"
+
+#include "TestPaths.h"
+
+#include <httplib.h>
+#include <json/reader.h>
+
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+// Under a loaded machine Wine programs start slowly; nothing here waits for
+// longer than these.
+const DWORD kStartLimitMs = 60000;
+const DWORD kFileLimitMs = 20000;
+const DWORD kExitLimitMs = 30000;
+
+std::string Narrow(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                     nullptr);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, nullptr, nullptr);
+    return bytes;
+}
+
+std::wstring Widen(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
+    return wide;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[16384];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes, bool append) {
+    HANDLE file = CreateFileW(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+void EmptyFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// Starts a program of the bin folder with its output going to `logPath`.
+bool Launch(const std::wstring& program, const std::wstring& arguments, const std::wstring& logPath,
+            PROCESS_INFORMATION& process) {
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE log = CreateFileW(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring command = L"\"" + testing_support::BinFolder() + program + L"\" " + arguments;
+    STARTUPINFOW startup = {sizeof(startup)};
+    if (log != INVALID_HANDLE_VALUE) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = nullptr;
+        startup.hStdOutput = log;
+        startup.hStdError = log;
+    }
+    bool ok = CreateProcessW(nullptr, &command[0], nullptr, nullptr, log != INVALID_HANDLE_VALUE, 0, nullptr,
+                             testing_support::BinFolder().c_str(), &startup, &process) != 0;
+    if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
+    return ok;
+}
+
+bool Running(const PROCESS_INFORMATION& process) {
+    return process.hProcess && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+void EndProcess(PROCESS_INFORMATION& process, DWORD limitMs) {
+    if (!process.hProcess) return;
+    if (WaitForSingleObject(process.hProcess, limitMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    process = PROCESS_INFORMATION();
+}
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+HostState ParseState(const std::string& bytes) {
+    HostState state;
+    std::wistringstream in(Widen(bytes));
+    for (std::wstring line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        size_t equals = line.find(L'=');
+        if (equals != std::wstring::npos) state[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return state;
+}
+
+}  // namespace
+
+std::vector<double> Numbers(const std::wstring& text) {
+    std::vector<double> numbers;
+    std::wistringstream in(text);
+    for (double value; in >> value;) numbers.push_back(value);
+    return numbers;
+}
+
+bool WaitFor(const std::function<bool()>& ready, DWORD limitMs, DWORD stepMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (ready()) return true;
+        if (GetTickCount() - start >= limitMs) return false;
+        Sleep(stepMs);
+    }
+}
+
+int ServiceReply::Rs() const { return root.isObject() && root.isMember("rs") ? root["rs"].asInt() : -1; }
+
+CStage::CStage() = default;
+
+CStage::~CStage() { Stop(); }
+
+bool CStage::Start(const std::wstring& name, std::string& error) {
+    std::wstring outputs = testing_support::BinFolder() + L"..\\e2e\\";
+    CreateDirectoryW(outputs.c_str(), nullptr);
+    m_folder = outputs + name + L"\\";
+    CreateDirectoryW(m_folder.c_str(), nullptr);
+    EmptyFolder(m_folder);
+    return StartService(error) && StartHost(error);
+}
+
+bool CStage::StartService(std::string& error) {
+    std::wstring portFile = m_folder + L"port.txt";
+    std::wstring arguments = L"--port 0 --port-file " + Quoted(portFile) + L" --video-id " + Widen(kVideo) +
+                             L" --state-dump " + Quoted(m_folder + L"service-state.json");
+    if (!Launch(L"live-service.exe", arguments, m_folder + L"service.out", m_service)) {
+        error = "live-service.exe cannot be started";
+        return false;
+    }
+    bool ready = WaitFor(
+        [&]() {
+            m_port = std::atoi(ReadBytes(portFile).c_str());
+            return m_port > 0 || !Running(m_service);
+        },
+        kStartLimitMs, 100);
+    if (!ready || m_port <= 0) {
+        error = "live-service.exe did not say its port";
+        return false;
+    }
+    m_client.reset(new httplib::Client("127.0.0.1", m_port));
+    m_client->set_connection_timeout(10, 0);
+    m_client->set_read_timeout(20, 0);
+    return true;
+}
+
+bool CStage::StartHost(std::string& error) {
+    Json::Value helper(Json::objectValue);
+    helper["tavrel_id"] = kStreamer;
+    helper["video_id"] = kVideo;
+    helper["api_base"] = "http://127.0.0.1:" + std::to_string(m_port) + "/";
+    std::wstring helperPath = m_folder + L"TavrelHelp.json";
+    m_control = m_folder + L"control.txt";
+    // The plug-in asks for the switch when the capture type changes; pushing
+    // comes first, as the streamer does it.
+    if (!WriteBytes(helperPath, helper.toStyledString(), false) || !WriteBytes(m_control, "capture 1 0\n", false)) {
+        error = "the host's files cannot be written";
+        return false;
+    }
+    std::wstring arguments = L"--helper-config " + Quoted(helperPath) + L" --scene " +
+                             Quoted(m_folder + L"scene.txt") + L" --log " + Quoted(m_folder + L"host.log") +
+                             L" --control " + Quoted(m_control) + L" --push --headless 900";
+    if (!Launch(L"velaro-host.exe", arguments, m_folder + L"host.out", m_host)) {
+        error = "velaro-host.exe cannot be started";
+        return false;
+    }
+    HostState state;
+    if (!State(state) || state[L"console"] == L"none" || state[L"console"].empty()) {
+        error = "the host did not come up with the plug-in's console: " + Narrow(HostLogTail(20));
+        return false;
+    }
+    return true;
+}
+
+void CStage::Stop() {
+    if (m_host.hProcess) {
+        if (Running(m_host)) Command(L"quit");
+        EndProcess(m_host, kExitLimitMs);
+    }
+    if (m_service.hProcess) {
+        if (m_client && Running(m_service)) m_client->Post("/control/shutdown", "", "application/x-www-form-urlencoded");
+        EndProcess(m_service, kExitLimitMs);
+    }
+    m_client.reset();
+}
+
+// ------------------------------------------------------------------ host
+
+void CStage::Command(const std::wstring& line) { WriteBytes(m_control, Narrow(line) + "\n", true); }
+
+std::wstring CStage::NextPath(const wchar_t* stem, const wchar_t* extension) {
+    wchar_t name[64];
+    swprintf(name, 64, L"%ls-%03u.%ls", stem, ++m_fileNumber, extension);
+    return m_folder + name;
+}
+
+bool CStage::WaitForFile(const std::wstring& path, DWORD limitMs) const {
+    return WaitFor([&]() { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES || !Running(m_host); },
+                   limitMs, 50) &&
+           GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool CStage::State(HostState& state) {
+    std::wstring path = NextPath(L"state", L"txt");
+    Command(L"state " + Quoted(path));
+    // The first state also waits for the host to start.
+    if (!WaitForFile(path, m_fileNumber == 1 ? kStartLimitMs : kFileLimitMs)) return false;
+    state = ParseState(ReadBytes(path));
+    return !state.empty();
+}
+
+bool CStage::Screenshot(Picture& picture, HostState& state) {
+    std::wstring path = NextPath(L"window", L"png");
+    Command(L"screenshot " + Quoted(path));
+    return State(state) && WaitForFile(path, kFileLimitMs) && ReadPng(path, picture);
+}
+
+bool CStage::Frame(Picture& picture, HostState& state) {
+    std::wstring path = NextPath(L"frame", L"png");
+    Command(L"frame " + Quoted(path));
+    return State(state) && WaitForFile(path, kFileLimitMs) && ReadPng(path, picture);
+}
+
+std::wstring CStage::HostLogTail(size_t count) const {
+    std::wistringstream in(Widen(ReadBytes(m_folder + L"host.log")));
+    std::vector<std::wstring> lines;
+    for (std::wstring line; std::getline(in, line);) lines.push_back(line);
+    std::wstring tail;
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) tail += lines[i] + L"\n";
+    return tail;
+}
+
+// ------------------------------------------------------------------ service
+
+namespace {
+
+ServiceReply Parse(const httplib::Result& result) {
+    ServiceReply reply;
+    if (!result) return reply;
+    reply.status = result->status;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    const std::string& body = result->body;
+    reader->parse(body.data(), body.data() + body.size(), &reply.root, &errors);
+    return reply;
+}
+
+}  // namespace
+
+ServiceReply CStage::Post(const std::string& path, const std::string& body) {
+    if (!m_client) return ServiceReply();
+    return Parse(m_client->Post(path.c_str(), body, "application/x-www-form-urlencoded"));
+}
+
+ServiceReply CStage::Get(const std::string& path) {
+    if (!m_client) return ServiceReply();
+    return Parse(m_client->Get(path.c_str()));
+}
+
+Json::Value CStage::Requests(long long since, const std::string& path) {
+    std::string query = "/control/requests?since=" + std::to_string(since);
+    if (!path.empty()) query += "&path=" + path;
+    return Get(query).Data()["requests"];
+}
+
+long long CStage::LastSeq() { return Get("/control/requests?path=/none").Data()["last_seq"].asInt64(); }
+
+Json::Value CStage::Video() {
+    ServiceReply reply = Get("/control/state");
+    for (const Json::Value& video : reply.Data()["videos"])
+        if (video["video_id"].asString() == kVideo) return video;
+    return Json::Value();
+}
+
+}  // namespace e2e
