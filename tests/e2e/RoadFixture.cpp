@@ -1,25 +1,11 @@
 #include "RoadFixture.h"
 
-#include <cctype>
+#include "FormBody.h"
+
 #include <cstdio>
 
 namespace e2e {
 namespace {
-
-std::string FormEncode(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 std::vector<double> NumbersOf(const HostState& state, const wchar_t* key) {
     auto found = state.find(key);
@@ -108,7 +94,7 @@ void RoadTest::TearDown() {
 
 void RoadTest::Apply(const char* id, const std::wstring& nickname, int speed) {
     ServiceReply reply = m_stage.Post("/control/apply", std::string("tavrel_id=") + id + "&nickname=" +
-                                                            FormEncode(Utf8(nickname)) +
+                                                            PercentEncode(Utf8(nickname)) +
                                                             "&speed=" + std::to_string(speed));
     ASSERT_EQ(reply.Rs(), 1) << "the service refused the viewer " << id;
 }
