@@ -35,6 +35,9 @@ void ChildVideoWindowInfo(int locationInParentX, int locationInParentY, int wind
                           int windowHeight, int shearOriginX, int shearOriginY, int shearWidth,
                           int shearHeight, int baseWidth, int baseHeight);
 
-// The help page address from the helper's "videoPluginClass" configuration;
+// One text of the helper's "videoPluginClass" configuration, e.g. "helpUrl";
 // empty when none is configured or it cannot be read. Never fails.
+std::string GetPluginClassText(const char* name);
+
+// The help page address: the configuration's "helpUrl".
 std::string GetHelpUrl();

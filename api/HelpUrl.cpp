@@ -4,7 +4,7 @@
 #include "ApiAnswer.h"
 #include "ApiRequests.h"
 
-std::string GetHelpUrl() {
+std::string GetPluginClassText(const char* name) {
     try {
         CRuvoNTHelp* helper = gm_RuvoNTHelp;
         if (!helper) return std::string();
@@ -18,10 +18,12 @@ std::string GetHelpUrl() {
         Json::Value root;
         const char* text = json.GetBuff();
         if (!ParseJsonText(text, text + length, root) || root.isNull()) return std::string();
-        std::string url;
-        if (!ReadTextField(root, "helpUrl", "", url)) return std::string();
-        return url;
+        std::string value;
+        if (!ReadTextField(root, name, "", value)) return std::string();
+        return value;
     } catch (...) {
         return std::string();
     }
 }
+
+std::string GetHelpUrl() { return GetPluginClassText("helpUrl"); }

@@ -4,11 +4,8 @@
 
 #include <windows.h>
 
-#include <TavrelHelp.h>
 #include <shellapi.h>
 
-#include "AnswerFields.h"
-#include "ApiAnswer.h"
 #include "ApiRequests.h"
 #include "TextCodec.h"
 
@@ -26,27 +23,6 @@ void OpenWithShell(const wchar_t* address) {
 
 HelpPageLauncher g_launcher = nullptr;
 
-// The maker's web site as the helper's configuration names it, so that a
-// deployment can move it without a new build.
-std::string ConfiguredHelpHost() try {
-    CRuvoNTHelp* helper = gm_RuvoNTHelp;
-    if (!helper) return std::string();
-    static const char kKey[] = "videoPluginClass";
-    CRuvoBuff key, json;
-    key.SetValue(kKey, sizeof(kKey) - 1);
-    helper->GetPluginConfig(key, json);
-    const int length = json.GetLen();
-    if (length <= 0) return std::string();
-    Json::Value root;
-    const char* text = json.GetBuff();
-    std::string host;
-    if (!ParseJsonText(text, text + length, root) || !ReadTextField(root, "helpHost", "", host))
-        return std::string();
-    return host;
-} catch (...) {
-    return std::string();
-}
-
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
     size_t i = 0;
     for (; prefix[i]; ++i) {
@@ -62,7 +38,9 @@ void SetHelpPageLauncher(HelpPageLauncher launcher) { g_launcher = launcher; }
 std::wstring HelpPageAddress() {
     std::wstring address = AnsiToWide(GetHelpUrl());
     if (!address.empty()) return address;
-    std::string host = ConfiguredHelpHost();
+    // The maker's web site as the helper's configuration names it, so that a
+    // deployment can move it without a new build.
+    std::string host = GetPluginClassText("helpHost");
     if (host.empty()) host = kDefaultHelpHost;
     return L"https://" + Utf8ToWide(host) + kDefaultHelpPath;
 }
