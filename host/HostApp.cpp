@@ -1,5 +1,7 @@
 #include "HostApp.h"
 
+#include "WindowThunk.h"
+
 #include "HostLayout.h"
 
 #include <OBSApiControl.h>
@@ -320,20 +322,11 @@ void CHostApp::ShutDown() {
 // ------------------------------------------------------------------ window
 
 LRESULT CALLBACK CHostApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* app = static_cast<CHostApp*>(create->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(app));
-        app->m_window = window;
-    }
-    auto* self = reinterpret_cast<CHostApp*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        self->m_window = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return self->Handle(message, wParam, lParam);
+    return RouteToObject<CHostApp>(window, message, wParam, lParam);
+}
+
+void CHostApp::OnWindowGone() {
+    // Nothing but m_window holds the handle.
 }
 
 LRESULT CHostApp::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

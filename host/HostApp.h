@@ -64,8 +64,11 @@ private:
     void CreateConsoleFor(SceneItem& item);
     void ShutDown();
 
+    template <typename T>
+    friend LRESULT RouteToObject(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnWindowGone();
     void Layout();
     void OnTimer(UINT_PTR id);
     void OnSourceSizeChanged(HWND console);

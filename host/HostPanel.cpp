@@ -1,5 +1,7 @@
 #include "HostPanel.h"
 
+#include "WindowThunk.h"
+
 #include "HostLayout.h"
 
 namespace {
@@ -145,22 +147,12 @@ void CHostPanel::SetEmptyNote(const std::wstring& text) {
 }
 
 LRESULT CALLBACK CHostPanel::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* owner = static_cast<CHostPanel*>(create->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
-        owner->m_window = window;
-    }
-    auto* self = reinterpret_cast<CHostPanel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        self->m_window = nullptr;
-        self->m_captionLabel = nullptr;
-        self->m_buttons.clear();
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return self->Handle(message, wParam, lParam);
+    return RouteToObject<CHostPanel>(window, message, wParam, lParam);
+}
+
+void CHostPanel::OnWindowGone() {
+    m_captionLabel = nullptr;
+    m_buttons.clear();
 }
 
 LRESULT CHostPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

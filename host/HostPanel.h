@@ -59,8 +59,11 @@ private:
         int id;
     };
 
+    template <typename T>
+    friend LRESULT RouteToObject(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnWindowGone();
     void Paint();
     void OnCommand(int id, int code);
 

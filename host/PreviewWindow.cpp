@@ -1,5 +1,7 @@
 #include "PreviewWindow.h"
 
+#include "WindowThunk.h"
+
 #include <windowsx.h>
 
 #include <cstring>
@@ -86,20 +88,11 @@ PreviewMapping CPreviewWindow::Mapping() const {
 }
 
 LRESULT CALLBACK CPreviewWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* owner = static_cast<CPreviewWindow*>(create->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
-        owner->m_window = window;
-    }
-    auto* self = reinterpret_cast<CPreviewWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        self->m_window = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return self->Handle(message, wParam, lParam);
+    return RouteToObject<CPreviewWindow>(window, message, wParam, lParam);
+}
+
+void CPreviewWindow::OnWindowGone() {
+    // Nothing but m_window holds the handle.
 }
 
 LRESULT CPreviewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -40,8 +40,11 @@ public:
     CPreviewWindow& operator=(const CPreviewWindow&) = delete;
 
 private:
+    template <typename T>
+    friend LRESULT RouteToObject(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnWindowGone();
     void Paint();
     DragKind HitTest(int x, int y, ItemPlacement& placement) const;
     void OnButtonDown(int x, int y);
