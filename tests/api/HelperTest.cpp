@@ -163,6 +163,20 @@ TEST_F(SendRequestTest, HttpsWithoutATlsPeerFailsWithoutHanging) {
     }
 }
 
+// A server may close an idle kept-alive connection at the moment the next
+// request goes out on it; that request must not be lost to the race. Every
+// exchange here gets a connection of its own.
+TEST_F(SendRequestTest, ServerClosingAKeptAliveConnectionLosesNoRequest) {
+    COneShotKeepAliveServer server;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        CRuvoBuff answer;
+        EXPECT_EQ(Send(server.base() + "pcapi/x.php", "a=1", answer), 0);
+        EXPECT_EQ(Text(answer), "{\"rs\":1}");
+    }
+    EXPECT_EQ(server.Answered(), 3);
+}
+
 // Each of many threads gets the answer to its own request.
 ScriptedAnswer EchoApplicant(const RecordedRequest& request) {
     const std::string key = "apply_tavrel_id=";

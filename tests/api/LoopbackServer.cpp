@@ -119,3 +119,67 @@ int ClosedLoopbackPort() {
     closesocket(s);
     return port;
 }
+
+COneShotKeepAliveServer::COneShotKeepAliveServer() {
+    SOCKET s = BoundLoopbackSocket(m_port);
+    listen(s, 64);
+    m_socket = s;
+    m_acceptor = std::thread([this] {
+        for (;;) {
+            SOCKET connection = accept(static_cast<SOCKET>(m_socket), nullptr, nullptr);
+            if (connection == INVALID_SOCKET || m_stopping) {
+                if (connection != INVALID_SOCKET) closesocket(connection);
+                return;
+            }
+            ++m_connections;
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_workers.emplace_back([this, connection] { Serve(connection); });
+        }
+    });
+}
+
+COneShotKeepAliveServer::~COneShotKeepAliveServer() {
+    m_stopping = true;
+    closesocket(static_cast<SOCKET>(m_socket));
+    if (m_acceptor.joinable()) m_acceptor.join();
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto& worker : m_workers) worker.join();
+}
+
+std::string COneShotKeepAliveServer::base() const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
+
+void COneShotKeepAliveServer::Serve(unsigned long long handle) {
+    const SOCKET connection = static_cast<SOCKET>(handle);
+    DWORD wait = 5000;
+    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof(wait));
+    std::string received;
+    char chunk[4096];
+    // Reads one request (headers and a body of Content-Length bytes).
+    auto readRequest = [&]() {
+        for (;;) {
+            const size_t end = received.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                size_t length = 0;
+                const size_t at = received.find("Content-Length: ");
+                if (at != std::string::npos && at < end) length = std::stoul(received.substr(at + 16));
+                if (received.size() >= end + 4 + length) {
+                    received.erase(0, end + 4 + length);
+                    return true;
+                }
+            }
+            const int got = recv(connection, chunk, sizeof(chunk), 0);
+            if (got <= 0) return false;
+            received.append(chunk, static_cast<size_t>(got));
+        }
+    };
+    if (readRequest()) {
+        static const char kAnswer[] =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 8\r\n\r\n{\"rs\":1}";
+        send(connection, kAnswer, sizeof(kAnswer) - 1, 0);
+        ++m_answered;
+        readRequest();  // the connection is dropped on whatever comes next
+    }
+    closesocket(connection);
+}

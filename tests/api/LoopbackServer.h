@@ -82,3 +82,28 @@ private:
 
 // A loopback port that nothing listens on (bound once, then closed).
 int ClosedLoopbackPort();
+
+// A server that keeps each connection open after its first answer, as HTTP/1.1
+// allows, and closes it without a word when a second request comes on it: what
+// a server does whose idle time-out runs out just as the client reuses the
+// connection. New connections are always answered.
+class COneShotKeepAliveServer {
+public:
+    COneShotKeepAliveServer();
+    ~COneShotKeepAliveServer();
+    std::string base() const;
+    int Connections() const { return m_connections.load(); }
+    int Answered() const { return m_answered.load(); }
+
+private:
+    void Serve(unsigned long long connection);
+
+    unsigned long long m_socket;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_connections{0};
+    std::atomic<int> m_answered{0};
+    std::thread m_acceptor;
+    std::mutex m_lock;
+    std::vector<std::thread> m_workers;
+};

@@ -86,9 +86,19 @@ void RoadTest::SetUp() {
 }
 
 void RoadTest::TearDown() {
-    if (HasFailure())
+    if (HasFailure()) {
         std::printf("pictures and logs: %s\nhost log (last lines):\n%s\n", Utf8(m_stage.Folder()).c_str(),
                     Utf8(m_stage.HostLogTail(40)).c_str());
+        // What reached the service, to tell a request never sent from one never answered.
+        const Json::Value requests = m_stage.Requests(0, "");
+        std::printf("service's last requests (%u in all):\n", requests.size());
+        for (Json::ArrayIndex i = requests.size() > 20 ? requests.size() - 20 : 0; i < requests.size(); ++i) {
+            const Json::Value& r = requests[i];
+            std::printf("  #%lld +%lld ms %s %s -> %d rs %d %s\n", r["seq"].asInt64(), r["elapsed_ms"].asInt64(),
+                        r["method"].asString().c_str(), r["path"].asString().c_str(), r["status"].asInt(), r["rs"].asInt(),
+                        r["parse_error"].asString().c_str());
+        }
+    }
     m_stage.Stop();
 }
 

@@ -119,6 +119,15 @@ int HttpPost(const std::string& url, const std::string& body,
                               &responseTimeout, sizeof(responseTimeout)))
             return kPostFailed;
 
+        // No connection outlives its exchange. A kept-alive connection would be
+        // picked up again by the next poll about when common servers time idle
+        // connections out (5 s); a request written into a connection the server
+        // is closing is lost, and it is not retried.
+        DWORD noKeepAlive = WINHTTP_DISABLE_KEEP_ALIVE;
+        if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noKeepAlive,
+                              sizeof(noKeepAlive)))
+            return kPostFailed;
+
         static const wchar_t kHeaders[] =
             L"Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\n";
         const DWORD length = static_cast<DWORD>(body.size());
