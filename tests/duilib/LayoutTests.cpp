@@ -187,6 +187,36 @@ TEST(Paint, TextAlignsAndUnderlinesHtmlRuns) {
     EXPECT_LT(plain.widestRow, (plain.right - plain.left) * 9 / 10);
 }
 
+// Cells of the same size draw through the same scratch surface, one after the
+// other: none may show what the one before it drew.
+TEST(Paint, EachTextStartsOnAClearSurface) {
+    TestWindow window(LR"(<Window><Font name="微软雅黑" size="14" default="true" />
+      <VerticalLayout bkcolor="0xFFFFFFFF">
+        <Label name="full" height="30" text="申请人申请人" textcolor="0xFFFF0000" align="left" />
+        <Label name="short" height="30" text="人" textcolor="0xFF000000" align="right" />
+        <Label name="again" height="30" text="人" textcolor="0xFF000000" align="right" />
+        <Control />
+      </VerticalLayout></Window>)");
+    ASSERT_TRUE(window.Open(200, 120));
+    for (int paint = 0; paint < 2; ++paint) {
+        SCOPED_TRACE(paint);
+        Pixels pixels = window.Capture();
+        Ink full = InkIn(pixels, window.Find(L"full")->GetPos(), 0xFF0000);
+        ASSERT_GT(full.count, 40);
+        for (const wchar_t* name : {L"short", L"again"}) {
+            const RECT& cell = window.Find(name)->GetPos();
+            Ink ink = InkIn(pixels, cell, 0x000000);
+            EXPECT_GT(ink.count, 5) << "no text in " << testing::PrintToString(std::wstring(name));
+            EXPECT_GT(ink.left, 150) << "ink left over in " << testing::PrintToString(std::wstring(name));
+            EXPECT_EQ(pixels.Count(RECT{cell.left, cell.top, cell.left + 120, cell.bottom}, 0xFFFFFF, 40),
+                      120 * (cell.bottom - cell.top))
+                << "the left of " << testing::PrintToString(std::wstring(name)) << " is not clear";
+        }
+        window.Find(L"full")->Invalidate();
+        window.Manager().UpdateNow();
+    }
+}
+
 // A container that paints itself and its children through the alpha layer.
 class CFadeUI : public CContainerUI {
 public:

@@ -1,6 +1,7 @@
 #include "UIManager.h"
 
 #include "UIControl.h"
+#include "UIScratch.h"
 #include "UIUtil.h"
 
 #include <windowsx.h>
@@ -66,6 +67,7 @@ CPaintManagerUI::~CPaintManagerUI() {
     }
     if (m_builtinFont) DeleteObject(m_builtinFont);
     if (m_builtinUnderlineFont) DeleteObject(m_builtinUnderlineFont);
+    TrimScratchSurfaces();
 }
 
 void CPaintManagerUI::Init(HWND hWnd) { m_hWnd = hWnd; }

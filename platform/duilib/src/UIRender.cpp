@@ -4,6 +4,7 @@
 #include "UIRender.h"
 
 #include "UIManager.h"
+#include "UIScratch.h"
 #include "UIUtil.h"
 
 #include <algorithm>
@@ -31,32 +32,6 @@ public:
 private:
     HDC m_dc;
     int m_state;
-};
-
-// A memory DC with a transparent 32-bit bitmap selected, released on exit.
-class Scratch {
-public:
-    Scratch(HDC like, int cx, int cy) {
-        m_dc = CreateCompatibleDC(like);
-        m_bitmap = CRenderEngine::CreateARGB32Bitmap(like, cx, cy, &m_bits);
-        if (m_dc && m_bitmap) m_old = SelectObject(m_dc, m_bitmap);
-    }
-    ~Scratch() {
-        if (m_dc && m_old) SelectObject(m_dc, m_old);
-        if (m_bitmap) DeleteObject(m_bitmap);
-        if (m_dc) DeleteDC(m_dc);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    bool Ok() const { return m_dc && m_bitmap && m_old; }
-    HDC Dc() const { return m_dc; }
-    BYTE* Bits() const { return m_bits; }
-
-private:
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_old = nullptr;
-    BYTE* m_bits = nullptr;
 };
 
 // White text drawn on black gives its coverage; the pixels become the text
@@ -163,7 +138,7 @@ HBITMAP CRenderEngine::CreateARGB32Bitmap(HDC hDC, int cx, int cy, BYTE** bits) 
 
 void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
     if (!hDC || ColorAlpha(color) == 0 || ui::IsRectEmptyOrNegative(rc)) return;
-    Scratch pixel(hDC, 1, 1);
+    CScratchSurface pixel(hDC, 1, 1);
     if (!pixel.Ok()) return;
     unsigned a = ColorAlpha(color);
     BYTE* p = pixel.Bits();
@@ -252,7 +227,7 @@ void CRenderEngine::DrawText(HDC hDC, HFONT font, const RECT& rc, const wchar_t*
     if (!hDC || !text || !*text || ColorAlpha(color) == 0) return;
     const int w = rc.right - rc.left, h = rc.bottom - rc.top;
     if (w <= 0 || h <= 0) return;
-    Scratch layer(hDC, w, h);
+    CScratchSurface layer(hDC, w, h);
     if (!layer.Ok()) return;
     HGDIOBJ oldFont = font ? SelectObject(layer.Dc(), font) : nullptr;
     SetBkMode(layer.Dc(), TRANSPARENT);
@@ -272,7 +247,7 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, int fontInde
     if (w <= 0 || h <= 0) return;
     std::vector<HtmlRun> runs = SplitHtml(text);
     if (runs.empty()) return;
-    Scratch layer(hDC, w, h);
+    CScratchSurface layer(hDC, w, h);
     if (!layer.Ok()) return;
     HFONT plain = manager->GetFont(fontIndex);
     HFONT underlined = manager->GetUnderlineFont(fontIndex);
