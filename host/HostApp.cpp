@@ -140,15 +140,10 @@ void CHostApp::LoadPluginModule() {
 }
 
 bool CHostApp::CreateMainWindow() {
-    WNDCLASSEXW wc = {sizeof(wc)};
-    wc.lpfnWndProc = &CHostApp::WindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    WNDCLASSEXW wc = HostWindowClass(kMainClass, &CHostApp::WindowProc);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    wc.lpszClassName = kMainClass;
-    WNDCLASSEXW existing = {sizeof(existing)};
-    if (!GetClassInfoExW(wc.hInstance, kMainClass, &existing) && !RegisterClassExW(&wc)) {
+    if (!RegisterClassOnce(wc)) {
         HostLog(L"host: error RegisterClassEx failed (error " + std::to_wstring(GetLastError()) + L")");
         return false;
     }

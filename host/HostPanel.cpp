@@ -12,16 +12,6 @@ const COLORREF kCaptionTextColor = RGB(0xF0, 0xF0, 0xF0);
 const COLORREF kAreaColor = RGB(0x1E, 0x21, 0x28);
 const COLORREF kNoteColor = RGB(0x90, 0x94, 0x9C);
 
-bool RegisterPanelClass(WNDPROC proc) {
-    WNDCLASSEXW wc = {sizeof(wc)};
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), kPanelClass, &wc)) return true;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kPanelClass;
-    return RegisterClassExW(&wc) != 0;
-}
-
 }  // namespace
 
 CHostPanel::~CHostPanel() {
@@ -31,7 +21,7 @@ CHostPanel::~CHostPanel() {
 }
 
 bool CHostPanel::Create(HWND parent, const RECT& rect, SIZE consoleSize) {
-    if (m_window || !RegisterPanelClass(&CHostPanel::WindowProc)) return false;
+    if (m_window || !RegisterClassOnce(HostWindowClass(kPanelClass, &CHostPanel::WindowProc))) return false;
     m_consoleSize = consoleSize;
     m_font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"微软雅黑");

@@ -15,16 +15,6 @@ const COLORREF kBoxOutline = RGB(0x80, 0x80, 0x80);
 const int kGripPixels = 6;   // reach of edges and corner, in preview pixels
 const int kHandlePixels = 8;
 
-bool RegisterPreviewClass(WNDPROC proc) {
-    WNDCLASSEXW wc = {sizeof(wc)};
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), kPreviewClass, &wc)) return true;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kPreviewClass;
-    return RegisterClassExW(&wc) != 0;
-}
-
 RECT ToPreview(const PreviewMapping& m, const PlacementRect& r) {
     return {static_cast<LONG>(OutputToPreviewX(m, r.left)), static_cast<LONG>(OutputToPreviewY(m, r.top)),
             static_cast<LONG>(OutputToPreviewX(m, r.right)), static_cast<LONG>(OutputToPreviewY(m, r.bottom))};
@@ -61,7 +51,7 @@ CPreviewWindow::~CPreviewWindow() {
 
 bool CPreviewWindow::Create(HWND parent, const RECT& rect, unsigned outputWidth, unsigned outputHeight,
                             IPreviewSite* site) {
-    if (m_window || !RegisterPreviewClass(&CPreviewWindow::WindowProc)) return false;
+    if (m_window || !RegisterClassOnce(HostWindowClass(kPreviewClass, &CPreviewWindow::WindowProc))) return false;
     m_site = site;
     m_outputWidth = outputWidth;
     m_outputHeight = outputHeight;

@@ -24,3 +24,19 @@ LRESULT RouteToObject(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return self->Handle(message, wParam, lParam);
 }
+
+// A class of this executable with the arrow cursor whose messages go to `proc`.
+inline WNDCLASSEXW HostWindowClass(const wchar_t* name, WNDPROC proc) {
+    WNDCLASSEXW wc = {sizeof(wc)};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = name;
+    return wc;
+}
+
+// Registers the class unless an earlier window of the process already did.
+inline bool RegisterClassOnce(const WNDCLASSEXW& wc) {
+    WNDCLASSEXW existing = {sizeof(existing)};
+    return GetClassInfoExW(wc.hInstance, wc.lpszClassName, &existing) || RegisterClassExW(&wc) != 0;
+}

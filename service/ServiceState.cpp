@@ -41,35 +41,39 @@ CServiceState::Video* CServiceState::Streamer(const std::string& caller, const s
         reply = StateReply::Error("missing tavrel_id");
         return nullptr;
     }
-    for (auto& v : m_videos) {
-        if (v->id != videoId) continue;
-        if (v->owner.empty()) v->owner = caller;  // a viewer applied before the streamer came
-        if (v->owner != caller) {
+    Video* video = FindVideo(videoId);
+    if (video) {
+        if (video->owner.empty()) video->owner = caller;  // a viewer applied before the streamer came
+        if (video->owner != caller) {
             reply = StateReply::Error("video " + videoId + " belongs to another streamer");
             return nullptr;
         }
-        m_lastActiveVideo = videoId;
-        return v.get();
+    } else {
+        video = AddVideo(videoId, reply);
+        if (!video) return nullptr;
+        video->owner = caller;
     }
-    if (m_videos.size() >= kMaxVideos) {
-        reply = StateReply::Error("too many videos");
-        return nullptr;
-    }
-    m_videos.push_back(std::make_unique<Video>());
-    m_videos.back()->id = videoId;
-    m_videos.back()->owner = caller;
     m_lastActiveVideo = videoId;
-    return m_videos.back().get();
+    return video;
 }
 
 CServiceState::Video* CServiceState::ControlVideo(std::string& videoId, StateReply& reply) {
-    if (videoId.empty()) videoId = !m_fixedDefaultVideo.empty() ? m_fixedDefaultVideo : m_lastActiveVideo;
+    if (videoId.empty()) videoId = DefaultVideoId();
     if (videoId.empty()) {
         reply = StateReply::Error("no video known yet: pass video_id");
         return nullptr;
     }
+    Video* video = FindVideo(videoId);
+    return video ? video : AddVideo(videoId, reply);
+}
+
+CServiceState::Video* CServiceState::FindVideo(const std::string& videoId) {
     for (auto& v : m_videos)
         if (v->id == videoId) return v.get();
+    return nullptr;
+}
+
+CServiceState::Video* CServiceState::AddVideo(const std::string& videoId, StateReply& reply) {
     if (m_videos.size() >= kMaxVideos) {
         reply = StateReply::Error("too many videos");
         return nullptr;
@@ -77,6 +81,10 @@ CServiceState::Video* CServiceState::ControlVideo(std::string& videoId, StateRep
     m_videos.push_back(std::make_unique<Video>());
     m_videos.back()->id = videoId;
     return m_videos.back().get();
+}
+
+const std::string& CServiceState::DefaultVideoId() const {
+    return !m_fixedDefaultVideo.empty() ? m_fixedDefaultVideo : m_lastActiveVideo;
 }
 
 ApplicantEntry* CServiceState::Find(Video& video, const std::string& tavrelId) {

@@ -147,6 +147,12 @@ private:
 
     Video* Streamer(const std::string& caller, const std::string& videoId, StateReply& reply);
     Video* ControlVideo(std::string& videoId, StateReply& reply);
+    Video* FindVideo(const std::string& videoId);
+    Video* AddVideo(const std::string& videoId, StateReply& reply);  // null when the table is full
+    // The video the control side means when it names none.
+    const std::string& DefaultVideoId() const;
+    // A viewer who is applying or linked; null with the reply set otherwise.
+    ApplicantEntry* OpenViewer(Video& video, const std::string& tavrelId, StateReply& reply);
     static ApplicantEntry* Find(Video& video, const std::string& tavrelId);
     int32_t NextStamp();
     void SetStatus(Video& video, ApplicantEntry& entry, int32_t status, StreamEnd how);

@@ -48,8 +48,8 @@ StateReply CServiceState::Leave(std::string videoId, const std::string& tavrelId
     StateReply reply;
     Video* video = ControlVideo(videoId, reply);
     if (!video) return reply;
-    ApplicantEntry* entry = Find(*video, tavrelId);
-    if (!entry || IsFinalStatus(entry->status)) return StateReply::Error("viewer " + tavrelId + " is not applying or linked");
+    ApplicantEntry* entry = OpenViewer(*video, tavrelId, reply);
+    if (!entry) return reply;
     SetStatus(*video, *entry, IsLinkedStatus(entry->status) ? kLeftLink : kQuit, StreamEnd::Normal);
     return reply;
 }
@@ -59,8 +59,8 @@ StateReply CServiceState::TimeOut(std::string videoId, const std::string& tavrel
     StateReply reply;
     Video* video = ControlVideo(videoId, reply);
     if (!video) return reply;
-    ApplicantEntry* entry = Find(*video, tavrelId);
-    if (!entry || IsFinalStatus(entry->status)) return StateReply::Error("viewer " + tavrelId + " is not applying or linked");
+    ApplicantEntry* entry = OpenViewer(*video, tavrelId, reply);
+    if (!entry) return reply;
     SetStatus(*video, *entry, kTimedOut, StreamEnd::Broken);
     return reply;
 }
@@ -70,8 +70,8 @@ StateReply CServiceState::Refuse(std::string videoId, const std::string& tavrelI
     StateReply reply;
     Video* video = ControlVideo(videoId, reply);
     if (!video) return reply;
-    ApplicantEntry* entry = Find(*video, tavrelId);
-    if (!entry || IsFinalStatus(entry->status)) return StateReply::Error("viewer " + tavrelId + " is not applying or linked");
+    ApplicantEntry* entry = OpenViewer(*video, tavrelId, reply);
+    if (!entry) return reply;
     if (mode.empty() || mode == "decline") entry->refuse = RefuseMode::Decline;
     else if (mode == "service") entry->refuse = RefuseMode::Service;
     else if (mode == "now") SetStatus(*video, *entry, kRejected, StreamEnd::Normal);
@@ -79,28 +79,29 @@ StateReply CServiceState::Refuse(std::string videoId, const std::string& tavrelI
     return reply;
 }
 
+ApplicantEntry* CServiceState::OpenViewer(Video& video, const std::string& tavrelId, StateReply& reply) {
+    ApplicantEntry* entry = Find(video, tavrelId);
+    if (entry && !IsFinalStatus(entry->status)) return entry;
+    reply = StateReply::Error("viewer " + tavrelId + " is not applying or linked");
+    return nullptr;
+}
+
 bool CServiceState::Guest(std::string videoId, std::string& resolvedVideo, std::string& tavrelId) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (videoId.empty()) videoId = !m_fixedDefaultVideo.empty() ? m_fixedDefaultVideo : m_lastActiveVideo;
-    for (auto& v : m_videos) {
-        if (v->id != videoId) continue;
-        resolvedVideo = v->id;
-        tavrelId = v->guestId;
-        return true;
-    }
-    return false;
+    Video* video = FindVideo(videoId.empty() ? DefaultVideoId() : videoId);
+    if (!video) return false;
+    resolvedVideo = video->id;
+    tavrelId = video->guestId;
+    return true;
 }
 
 bool CServiceState::StatusOf(const std::string& videoId, const std::string& tavrelId, int32_t& status) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& v : m_videos) {
-        if (v->id != videoId) continue;
-        ApplicantEntry* entry = Find(*v, tavrelId);
-        if (!entry) return false;
-        status = entry->status;
-        return true;
-    }
-    return false;
+    Video* video = FindVideo(videoId);
+    ApplicantEntry* entry = video ? Find(*video, tavrelId) : nullptr;
+    if (!entry) return false;
+    status = entry->status;
+    return true;
 }
 
 void CServiceState::SetDefaultVideo(const std::string& videoId) {
@@ -110,20 +111,19 @@ void CServiceState::SetDefaultVideo(const std::string& videoId) {
 
 std::string CServiceState::DefaultVideo() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return !m_fixedDefaultVideo.empty() ? m_fixedDefaultVideo : m_lastActiveVideo;
+    return DefaultVideoId();
 }
 
 bool CServiceState::SwitchedOnOnce(const std::string& videoId) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& v : m_videos)
-        if (v->id == videoId) return v->switchOnCount > 0;
-    return false;
+    Video* video = FindVideo(videoId);
+    return video && video->switchOnCount > 0;
 }
 
 Json::Value CServiceState::Dump() {
     std::lock_guard<std::mutex> lock(m_mutex);
     Json::Value root(Json::objectValue);
-    root["default_video"] = !m_fixedDefaultVideo.empty() ? m_fixedDefaultVideo : m_lastActiveVideo;
+    root["default_video"] = DefaultVideoId();
     Json::Value& videos = root["videos"] = Json::Value(Json::arrayValue);
     for (const auto& v : m_videos) {
         Json::Value jv(Json::objectValue);

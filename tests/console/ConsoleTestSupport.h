@@ -18,6 +18,7 @@
 
 #include "ApplicantRecord.h"
 #include "ConsoleWindow.h"
+#include "MessagePump.h"
 #include "ScriptedService.h"
 
 class CVelaroSource;
@@ -27,9 +28,11 @@ namespace console_testing {
 // Where the console windows go (screen), away from the other test programs'.
 extern const int kLeft, kTop, kWidth, kHeight;
 
-void Drain();
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
-void PumpFor(DWORD ms);
+using testing_support::Drain;
+using testing_support::PumpFor;
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
+    return testing_support::PumpUntil(done, timeoutMs);
+}
 
 // Pointer input on a window at client coordinates: the cursor is put there and
 // the mouse message posted, then the queue is run.

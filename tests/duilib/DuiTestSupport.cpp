@@ -33,32 +33,6 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Toolki
 // put their windows.
 const int kLeft = 620, kTop = 420;
 
-void Drain() {
-    MSG msg;
-    for (int guard = 0; guard < 10000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return done();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        Drain();
-    }
-    return true;
-}
-
-void PumpFor(DWORD ms) {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        Drain();
-    }
-}
-
 int Pixels::Count(const RECT& rc, DWORD color, int tolerance) const {
     int count = 0;
     for (int y = std::max<int>(rc.top, 0); y < std::min<int>(rc.bottom, height); ++y) {

@@ -5,6 +5,8 @@
 
 #include <UIlib.h>
 
+#include "MessagePump.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,12 +16,9 @@ namespace duitest {
 // Where TestWindow::Open puts its windows (screen coordinates).
 extern const int kLeft, kTop;
 
-// Runs the window messages that are queued now (paints included).
-void Drain();
-// Runs messages until done() or the time is up; answers done().
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
-// Runs messages for a while.
-void PumpFor(DWORD ms);
+using testing_support::Drain;
+using testing_support::PumpFor;
+using testing_support::PumpUntil;
 
 // Pixels of a client area, 0x00RRGGBB.
 struct Pixels {

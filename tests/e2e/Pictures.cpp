@@ -1,7 +1,6 @@
 #include "Pictures.h"
 
-#include <objbase.h>
-#include <wincodec.h>
+#include "TestPng.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,37 +46,11 @@ const double kBlockRow = 0.833;
 }  // namespace
 
 bool ReadPng(const std::wstring& path, Picture& picture) {
-    HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IWICImagingFactory* factory = nullptr;
-    IWICBitmapDecoder* decoder = nullptr;
-    IWICBitmapFrameDecode* frame = nullptr;
-    IWICFormatConverter* converter = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                  reinterpret_cast<void**>(&factory));
-    if (SUCCEEDED(hr))
-        hr = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                &decoder);
-    if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, &frame);
-    if (SUCCEEDED(hr)) hr = factory->CreateFormatConverter(&converter);
-    if (SUCCEEDED(hr))
-        hr = converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                   WICBitmapPaletteTypeCustom);
     UINT width = 0, height = 0;
-    if (SUCCEEDED(hr)) hr = converter->GetSize(&width, &height);
-    if (SUCCEEDED(hr)) {
-        picture.width = static_cast<int>(width);
-        picture.height = static_cast<int>(height);
-        picture.pixels.assign(static_cast<size_t>(width) * height, 0);
-        hr = converter->CopyPixels(nullptr, width * 4, width * height * 4,
-                                   reinterpret_cast<BYTE*>(picture.pixels.data()));
-        for (DWORD& p : picture.pixels) p &= 0x00FFFFFFu;
-    }
-    if (converter) converter->Release();
-    if (frame) frame->Release();
-    if (decoder) decoder->Release();
-    if (factory) factory->Release();
-    if (SUCCEEDED(init)) CoUninitialize();
-    return SUCCEEDED(hr);
+    if (!testing_support::ReadPngPixels(path, width, height, picture.pixels)) return false;
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    return true;
 }
 
 Ink ReferenceInk(const std::wstring& text) {

@@ -27,15 +27,6 @@ std::string ExpectedText(const std::array<int, 10>& values) {
 
 }  // namespace
 
-std::string Utf8(const std::wstring& text) {
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                     nullptr);
-    if (length <= 0) return std::string();
-    std::string bytes(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], length, nullptr, nullptr);
-    return bytes;
-}
-
 ItemView ItemOf(const HostState& state) {
     ItemView item;
     std::vector<double> box = NumbersOf(state, L"item");

@@ -6,6 +6,7 @@
 #include "ConsoleLayout.h"
 #include "PlacementReport.h"
 #include "Stage.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ const DWORD kGreen = 0x1E9E49;
 // stay well below it.
 const double kSameText = 0.9;
 
-std::string Utf8(const std::wstring& text);
+using testing_support::Utf8;
 
 // The console as the window picture shows it.
 struct ConsoleShot {

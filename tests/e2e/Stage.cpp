@@ -1,6 +1,7 @@
 #include "Stage.h"
 
 #include "TestPaths.h"
+#include "TestText.h"
 
 #include <httplib.h>
 #include <json/reader.h>
@@ -10,40 +11,15 @@
 namespace e2e {
 namespace {
 
+using testing_support::FromUtf8;
+using testing_support::ReadFileBytes;
+using testing_support::Utf8;
+
 // Under a loaded machine Wine programs start slowly; nothing here waits for
 // longer than these.
 const DWORD kStartLimitMs = 60000;
 const DWORD kFileLimitMs = 20000;
 const DWORD kExitLimitMs = 30000;
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                     nullptr);
-    std::string bytes(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, nullptr, nullptr);
-    return bytes;
-}
-
-std::wstring Widen(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-    return wide;
-}
-
-std::string ReadBytes(const std::wstring& path) {
-    std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char buffer[16384];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-    CloseHandle(file);
-    return bytes;
-}
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes, bool append) {
     HANDLE file = CreateFileW(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
@@ -106,7 +82,7 @@ std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 HostState ParseState(const std::string& bytes) {
     HostState state;
-    std::wistringstream in(Widen(bytes));
+    std::wistringstream in(FromUtf8(bytes));
     for (std::wstring line; std::getline(in, line);) {
         if (!line.empty() && line.back() == L'\r') line.pop_back();
         size_t equals = line.find(L'=');
@@ -150,7 +126,7 @@ bool CStage::Start(const std::wstring& name, std::string& error) {
 
 bool CStage::StartService(std::string& error) {
     std::wstring portFile = m_folder + L"port.txt";
-    std::wstring arguments = L"--port 0 --port-file " + Quoted(portFile) + L" --video-id " + Widen(kVideo) +
+    std::wstring arguments = L"--port 0 --port-file " + Quoted(portFile) + L" --video-id " + FromUtf8(kVideo) +
                              L" --state-dump " + Quoted(m_folder + L"service-state.json");
     if (!Launch(L"live-service.exe", arguments, m_folder + L"service.out", m_service)) {
         error = "live-service.exe cannot be started";
@@ -158,7 +134,7 @@ bool CStage::StartService(std::string& error) {
     }
     bool ready = WaitFor(
         [&]() {
-            m_port = std::atoi(ReadBytes(portFile).c_str());
+            m_port = std::atoi(ReadFileBytes(portFile).c_str());
             return m_port > 0 || !Running(m_service);
         },
         kStartLimitMs, 100);
@@ -194,7 +170,7 @@ bool CStage::StartHost(std::string& error) {
     }
     HostState state;
     if (!State(state) || state[L"console"] == L"none" || state[L"console"].empty()) {
-        error = "the host did not come up with the plug-in's console: " + Narrow(HostLogTail(20));
+        error = "the host did not come up with the plug-in's console: " + Utf8(HostLogTail(20));
         return false;
     }
     return true;
@@ -214,7 +190,7 @@ void CStage::Stop() {
 
 // ------------------------------------------------------------------ host
 
-void CStage::Command(const std::wstring& line) { WriteBytes(m_control, Narrow(line) + "\n", true); }
+void CStage::Command(const std::wstring& line) { WriteBytes(m_control, Utf8(line) + "\n", true); }
 
 std::wstring CStage::NextPath(const wchar_t* stem, const wchar_t* extension) {
     wchar_t name[64];
@@ -233,7 +209,7 @@ bool CStage::State(HostState& state) {
     Command(L"state " + Quoted(path));
     // The first state also waits for the host to start.
     if (!WaitForFile(path, m_fileNumber == 1 ? kStartLimitMs : kFileLimitMs)) return false;
-    state = ParseState(ReadBytes(path));
+    state = ParseState(ReadFileBytes(path));
     return !state.empty();
 }
 
@@ -250,7 +226,7 @@ bool CStage::Frame(Picture& picture, HostState& state) {
 }
 
 std::wstring CStage::HostLogTail(size_t count) const {
-    std::wistringstream in(Widen(ReadBytes(m_folder + L"host.log")));
+    std::wistringstream in(FromUtf8(ReadFileBytes(m_folder + L"host.log")));
     std::vector<std::wstring> lines;
     for (std::wstring line; std::getline(in, line);) lines.push_back(line);
     std::wstring tail;

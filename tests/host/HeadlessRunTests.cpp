@@ -6,16 +6,14 @@
 #include "HostScene.h"
 
 #include "TestPaths.h"
-
-#include <objbase.h>
-#include <wincodec.h>
+#include "TestPng.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -24,6 +22,8 @@
 namespace {
 
 using testing_support::BinFolder;
+using testing_support::FromUtf8;
+using testing_support::ReadFileBytes;
 using testing_support::ScratchFolder;
 
 const DWORD kRunLimitMs = 90000;
@@ -31,59 +31,17 @@ const DWORD kRunLimitMs = 90000;
 struct Picture {
     UINT width = 0;
     UINT height = 0;
-    std::vector<DWORD> pixels;  // 0x00RRGGBB after masking the alpha
-    DWORD At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] & 0x00FFFFFFu; }
+    std::vector<DWORD> pixels;  // 0x00RRGGBB
+    DWORD At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
 bool ReadPng(const std::wstring& path, Picture& picture) {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IWICImagingFactory* factory = nullptr;
-    IWICBitmapDecoder* decoder = nullptr;
-    IWICBitmapFrameDecode* frame = nullptr;
-    IWICFormatConverter* converter = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                  reinterpret_cast<void**>(&factory));
-    if (SUCCEEDED(hr))
-        hr = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                &decoder);
-    GUID container = {};
-    if (SUCCEEDED(hr)) hr = decoder->GetContainerFormat(&container);
-    if (SUCCEEDED(hr) && !IsEqualGUID(container, GUID_ContainerFormatPng)) hr = E_FAIL;
-    if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, &frame);
-    if (SUCCEEDED(hr)) hr = factory->CreateFormatConverter(&converter);
-    if (SUCCEEDED(hr))
-        hr = converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                   WICBitmapPaletteTypeCustom);
-    if (SUCCEEDED(hr)) hr = converter->GetSize(&picture.width, &picture.height);
-    if (SUCCEEDED(hr)) {
-        picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-        hr = converter->CopyPixels(nullptr, picture.width * 4, picture.width * picture.height * 4,
-                                   reinterpret_cast<BYTE*>(picture.pixels.data()));
-    }
-    if (converter) converter->Release();
-    if (frame) frame->Release();
-    if (decoder) decoder->Release();
-    if (factory) factory->Release();
-    CoUninitialize();
-    return SUCCEEDED(hr);
-}
-
-std::string ReadBytes(const std::wstring& path) {
-    std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::wstring Widen(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-    return wide;
+    return testing_support::ReadPngPixels(path, picture.width, picture.height, picture.pixels);
 }
 
 std::vector<std::wstring> ReadLines(const std::wstring& path) {
     std::vector<std::wstring> lines;
-    std::wistringstream in(Widen(ReadBytes(path)));
+    std::wistringstream in(FromUtf8(ReadFileBytes(path)));
     for (std::wstring line; std::getline(in, line);) {
         if (!line.empty() && line.back() == L'\r') line.pop_back();
         lines.push_back(line);

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestText.h"
+
 #include <climits>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -18,11 +19,6 @@ std::wstring TempPath(const wchar_t* name) {
                         L"_" + name;
     DeleteFileW(path.c_str());
     return path;
-}
-
-std::string ReadBytes(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
@@ -63,7 +59,7 @@ TEST(Settings, EveryNameAndValueSurvivesTheFile) {
         data->CreateElement(L"nested")->CreateElement(L"deeper")->SetString(L"k", L"v");
         ASSERT_TRUE(config.SaveAs(path.c_str()));
     }
-    EXPECT_NE(ReadBytes(path).find("\xE5\x8F\x8C\xE5\xB1\x8F\xE4\xBA\x92\xE5\x8A\xA8"), std::string::npos)
+    EXPECT_NE(testing_support::ReadFileBytes(path).find("\xE5\x8F\x8C\xE5\xB1\x8F\xE4\xBA\x92\xE5\x8A\xA8"), std::string::npos)
         << "Chinese text is stored as UTF-8";
 
     XConfig config;
@@ -91,9 +87,9 @@ TEST(Settings, EveryNameAndValueSurvivesTheFile) {
     EXPECT_STREQ(deeper->GetString(L"k"), L"v");
 
     // Saving what was read gives the same file.
-    std::string first = ReadBytes(path);
+    std::string first = testing_support::ReadFileBytes(path);
     ASSERT_TRUE(config.Save());
-    EXPECT_EQ(ReadBytes(path), first);
+    EXPECT_EQ(testing_support::ReadFileBytes(path), first);
     DeleteFileW(path.c_str());
 }
 
@@ -183,7 +179,7 @@ TEST(Settings, BrokenFilesLoadWhatTheyCan) {
         // Saving keeps the unreadable original aside instead of losing it.
         ASSERT_TRUE(config.Save());
         std::wstring aside = path + L".broken";
-        EXPECT_EQ(ReadBytes(aside), c.text);
+        EXPECT_EQ(testing_support::ReadFileBytes(aside), c.text);
         XConfig reread;
         EXPECT_TRUE(reread.Open(path.c_str()));
         DeleteFileW(path.c_str());

@@ -31,12 +31,7 @@ TEST_F(PlayerTest, SizeComesFirstThenRgbaPicturesThenTheEnd) {
     std::vector<std::string> jpegs;
     for (const Quadrants& picture : sent) jpegs.push_back(EncodeJpeg(64, 48, picture));
     ASSERT_FALSE(jpegs[0].empty());
-    server.Stream("/cam", [jpegs](CPartWriter& writer) {
-        for (const std::string& jpeg : jpegs) {
-            if (!writer.Part(jpeg) || !writer.Pause(60)) return false;
-        }
-        return writer.Final();
-    });
+    ServePictures("/cam", jpegs);
     ASSERT_TRUE(server.Start());
 
     ASSERT_TRUE(Play("/cam"));
@@ -79,12 +74,7 @@ TEST_F(PlayerTest, NewPictureSizeIsAnnouncedBeforeItsFirstPicture) {
                                     {32, 24, kSecond}, {64, 48, kRed}};
     std::vector<std::string> jpegs;
     for (const Sent& s : sent) jpegs.push_back(EncodeJpeg(s.width, s.height, s.picture));
-    server.Stream("/cam", [jpegs](CPartWriter& writer) {
-        for (const std::string& jpeg : jpegs) {
-            if (!writer.Part(jpeg) || !writer.Pause(60)) return false;
-        }
-        return writer.Final();
-    });
+    ServePictures("/cam", jpegs);
     ASSERT_TRUE(server.Start());
 
     ASSERT_TRUE(Play("/cam"));

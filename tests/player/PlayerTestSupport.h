@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace player_testing {
 
@@ -88,6 +90,16 @@ protected:
         server.Stream(path, [picture](CPartWriter& writer) {
             while (writer.Part(picture) && writer.Pause(20)) {}
             return false;
+        });
+    }
+
+    // A camera that sends `pictures` 60 ms apart, then ends the stream.
+    void ServePictures(const std::string& path, const std::vector<std::string>& pictures) {
+        server.Stream(path, [pictures](CPartWriter& writer) {
+            for (const std::string& picture : pictures) {
+                if (!writer.Part(picture) || !writer.Pause(60)) return false;
+            }
+            return writer.Final();
         });
     }
 

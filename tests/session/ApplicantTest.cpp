@@ -22,24 +22,6 @@ std::vector<std::string> ListOf(CLinkSession& session) {
     return out;
 }
 
-ApplicantList MakeList(const std::vector<answers::Entry>& entries) {
-    ApplicantList list;
-    for (const answers::Entry& e : entries) {
-        ApplicantRecord* record = new ApplicantRecord;
-        record->tavrel_id = e.id;
-        record->user_nickname = e.nickname;
-        record->status = e.status;
-        record->update_time = e.updateTime;
-        list.push_back(record);
-    }
-    return list;
-}
-
-void FreeList(ApplicantList& list) {
-    for (ApplicantRecord* record : list) delete record;
-    list.clear();
-}
-
 }  // namespace
 
 // ------------------------------------------------ merge
@@ -59,16 +41,12 @@ TEST_P(MergeTest, FoldsTheFetchedListIntoTheSessionList) {
     const MergeCase& c = GetParam();
     MakeSession();
     SwitchOn();
-    ApplicantList known = MakeList(c.known);
-    m_session->MergeApplicants(known);
-    FreeList(known);
+    m_session->MergeApplicants(CFetchedList(c.known).List());
     m_window->Pump();
     m_window->Clear();
     if (*c.accepted) AcceptConnect(c.accepted, "token-accepted");
 
-    ApplicantList fetched = MakeList(c.fetched);
-    m_session->MergeApplicants(fetched);
-    FreeList(fetched);
+    m_session->MergeApplicants(CFetchedList(c.fetched).List());
 
     EXPECT_THAT(Received(), ElementsAreArray(c.messages));
     EXPECT_THAT(ListOf(*m_session), ElementsAreArray(c.listAfter));

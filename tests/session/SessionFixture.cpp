@@ -152,7 +152,7 @@ bool SessionTest::Logged(const std::wstring& line) const {
 
 // ------------------------------------------------ fetched lists
 
-CFetchedList::CFetchedList(std::initializer_list<answers::Entry> entries) {
+CFetchedList::CFetchedList(const std::vector<answers::Entry>& entries) {
     for (const answers::Entry& e : entries) {
         ApplicantRecord* record = new ApplicantRecord;
         record->tavrel_id = e.id;
