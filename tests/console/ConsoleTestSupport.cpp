@@ -298,12 +298,7 @@ void ConsoleTest::SetUp() {
     ClearOpenedHelpPages();
 
     CScriptedService& service = Service();
-    service.ClearAnswers();
-    service.ClearRequests();
-    service.Answer("childvideocontrol.php", answers::Switch(1, 1));
-    service.Answer("refreshapplylist.php", answers::ApplyList({}));
-    service.Answer("getvideoinfo.php", answers::VideoInfo(1, "", ""));
-    service.Answer("childvideowindowinfo.php", answers::WindowInfo(1));
+    service.ResetToIdle();
     service.Answer("modifyapplystatus.php", answers::Modify(1, "token-1"));
     TavrelHelpInstall(nullptr);
     TavrelHelpSetIdentity("10001", "20002");

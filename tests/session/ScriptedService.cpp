@@ -99,6 +99,15 @@ void CScriptedService::ClearAnswers() {
     m_handlers.clear();
 }
 
+void CScriptedService::ResetToIdle() {
+    ClearAnswers();
+    ClearRequests();
+    Answer("childvideocontrol.php", answers::Switch(1, 1));
+    Answer("refreshapplylist.php", answers::ApplyList({}));
+    Answer("getvideoinfo.php", answers::VideoInfo(1, "", ""));
+    Answer("childvideowindowinfo.php", answers::WindowInfo(1));
+}
+
 void CScriptedService::SetClock(ILinkClock* clock) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_clock = clock;

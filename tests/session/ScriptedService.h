@@ -48,6 +48,10 @@ public:
     void AnswerWith(const std::string& endpoint,
                     std::function<ServiceAnswer(const ServiceRequest&)> handler);
     void ClearAnswers();
+    // Forgets all answers and requests, then answers as a service where the
+    // switch goes on, nobody applies, no guest is on air and every placement
+    // report is taken. Connects stay unanswered until a test scripts them.
+    void ResetToIdle();
 
     void SetClock(ILinkClock* clock);
 

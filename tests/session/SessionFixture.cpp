@@ -55,13 +55,8 @@ void SessionTest::SetUp() {
     OBSControl::ClearRecordedMessageBoxes();
 
     CScriptedService& service = Service();
-    service.ClearAnswers();
-    service.ClearRequests();
+    service.ResetToIdle();
     service.SetClock(&m_clock);
-    service.Answer("childvideocontrol.php", answers::Switch(1, 1));
-    service.Answer("refreshapplylist.php", answers::ApplyList({}));
-    service.Answer("getvideoinfo.php", answers::VideoInfo(1, "", ""));
-    service.Answer("childvideowindowinfo.php", answers::WindowInfo(1));
     service.Answer("modifyapplystatus.php", answers::Modify(1, "token-default"));
 
     const std::wstring settings = testing_support::WriteTempFile(

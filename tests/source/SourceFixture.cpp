@@ -21,12 +21,7 @@ void SourceTest::SetUp() {
     Module().wndCallback = &m_wndCallback;
 
     CScriptedService& service = Service();
-    service.ClearAnswers();
-    service.ClearRequests();
-    service.Answer("childvideocontrol.php", answers::Switch(1, 1));
-    service.Answer("refreshapplylist.php", answers::ApplyList({}));
-    service.Answer("getvideoinfo.php", answers::VideoInfo(1, "", ""));
-    service.Answer("childvideowindowinfo.php", answers::WindowInfo(1));
+    service.ResetToIdle();
     TavrelHelpInstall(nullptr);  // no settings file: everything is set below
     TavrelHelpSetIdentity("10001", "20002");
     TavrelHelpSetApiBase(service.Base().c_str());
