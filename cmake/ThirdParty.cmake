@@ -16,8 +16,8 @@ endfunction()
 # zlib: the mingw-w64 build from libz-mingw-w64-dev, linked statically.
 add_library(zlib_static STATIC IMPORTED GLOBAL)
 set_target_properties(zlib_static PROPERTIES
-  IMPORTED_LOCATION /usr/x86_64-w64-mingw32/lib/libz.a
-  INTERFACE_INCLUDE_DIRECTORIES /usr/x86_64-w64-mingw32/include)
+  IMPORTED_LOCATION /usr/${VELARO_TRIPLE}/lib/libz.a
+  INTERFACE_INCLUDE_DIRECTORIES /usr/${VELARO_TRIPLE}/include)
 
 set(jsoncpp_dir ${VELARO_THIRD_PARTY}/libjsoncpp)
 add_library(jsoncpp STATIC

@@ -1,11 +1,6 @@
 # Cross-compiles for 64-bit Windows with the posix-thread flavour of mingw-w64.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(triple x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER   ${triple}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
-set(CMAKE_RC_COMPILER  ${triple}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(VELARO_ARCH x64)
+set(VELARO_TRIPLE x86_64-w64-mingw32)
+# The compiler family of the host's libraries, for the MSVC-mode compiles.
+set(VELARO_MSVC_TARGET x86_64-pc-windows-msvc)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

@@ -294,7 +294,7 @@ void CHostApp::ShutDown() {
     m_panel.SetConsole(nullptr);
     for (SceneItem& item : m_items) {
         if (!item.source) continue;
-        delete item.source;  // the source's own (virtual) destructor frees it its way
+        SdkDestroy(item.source);  // through its destructor slot: it frees itself its way
         item.source = nullptr;
         HostLog(L"host: source destroyed");
     }

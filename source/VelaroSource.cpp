@@ -82,13 +82,13 @@ CVelaroSource::~CVelaroSource() {
 
     free(m_frameBuffer);
     m_frameBuffer = nullptr;
-    delete m_videoTexture;
+    SdkDestroy(m_videoTexture);
     m_videoTexture = nullptr;
 
     Free(m_backdropPixel);
-    delete m_backdropTexture;
+    SdkDestroy(m_backdropTexture);
     Free(m_placeholderPixels);
-    delete m_placeholderTexture;
+    SdkDestroy(m_placeholderTexture);
 
     DeleteCriticalSection(&m_lock);
     DeleteCriticalSection(&m_configLock);
@@ -179,7 +179,10 @@ void CVelaroSource::DrawPlaceholder(const Vect2& pos, const Vect2& size) {
     GS->SetDrawCrop(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-Vect2 CVelaroSource::GetSourceSize() const { return m_size; }
+Vect2* CVelaroSource::GetSourceSize(Vect2* size) const {
+    *size = m_size;
+    return size;
+}
 
 void CVelaroSource::ReloadSettings() {
     {
@@ -225,7 +228,7 @@ void CVelaroSource::OnVideoSize(const int* widthHeight) {
         if (currentW == w && currentH == h) return;
         if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide || !GS) return;
 
-        delete m_videoTexture;
+        SdkDestroy(m_videoTexture);
         free(m_frameBuffer);
         m_videoTexture = GS->NewTexture(static_cast<unsigned>(w), static_cast<unsigned>(h), GS_RGBA, nullptr,
                                         FALSE, FALSE);

@@ -23,11 +23,13 @@ public:
     // `clock` paces the session's worker (null: the system clock); tests pass
     // their own to run the session's periods quickly.
     explicit CVelaroSource(XElement* data, ILinkClock* clock = nullptr);
-    ~CVelaroSource() override;
+    ~CVelaroSource();
+    // The host destroys a source through the destructor slot.
+    SDK_DELETING_DESTRUCTOR(CVelaroSource)
 
     // ImageSource: called by the host.
     void Draw(const Vect2& pos, const Vect2& size) override;
-    Vect2 GetSourceSize() const override;
+    Vect2* GetSourceSize(Vect2* size) const override;
     void ReloadSettings() override;
 
     // IRVPlayerCallback: called on the player's threads.

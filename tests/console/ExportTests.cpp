@@ -62,7 +62,7 @@ protected:
     }
 
     void TearDown() override {
-        for (ImageSource* source : m_sources) delete source;
+        for (ImageSource* source : m_sources) SdkDestroy(source);
         for (HWND window : m_windows) if (IsWindow(window)) DestroyWindow(window);
         if (m_parent) DestroyWindow(m_parent);
         Drain();
@@ -140,7 +140,7 @@ TEST_F(ExportTest, MakesAShownPopupOfTheParentAtTheRectangleListingTheSourcesApp
     EXPECT_EQ(m_host.LastCaption(), L"连线申请人(2)");
 
     // The source goes first; its console stays and knows it has none.
-    delete m_sources.back();
+    SdkDestroy(m_sources.back());
     m_sources.pop_back();
     EXPECT_TRUE(IsWindow(console));
     OBSControl::ClearLogLines();

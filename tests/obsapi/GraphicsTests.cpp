@@ -7,9 +7,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
+
+using TexturePtr = std::unique_ptr<Texture, SdkDestroyer>;
 
 namespace {
 
@@ -46,8 +49,8 @@ protected:
     void TearDown() override { OBSControl::UninstallSoftwareGraphics(); }
 
     // A texture of colour format 4 holding these 0xAARRGGBB pixels, row by row.
-    static std::unique_ptr<Texture> Make(unsigned width, unsigned height, std::vector<DWORD> argb) {
-        std::unique_ptr<Texture> texture(GS->NewTexture(width, height, GS_RGBA, nullptr, 0, 0));
+    static TexturePtr Make(unsigned width, unsigned height, std::vector<DWORD> argb) {
+        TexturePtr texture(GS->NewTexture(width, height, GS_RGBA, nullptr, 0, 0));
         std::vector<BYTE> bytes;
         for (DWORD pixel : argb) PutRGBA(bytes, pixel);
         if (texture) texture->UploadImage(bytes.data(), GS_IMAGEFORMAT_RGBA, width * 4);
@@ -100,7 +103,7 @@ TEST_F(Graphics, UploadLayoutsMeetInTheFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.colorFormat << "/" << c.imageFormat);
-        std::unique_ptr<Texture> texture(GS->NewTexture(2, 2, c.colorFormat, nullptr, 0, 0));
+        TexturePtr texture(GS->NewTexture(2, 2, c.colorFormat, nullptr, 0, 0));
         ASSERT_TRUE(texture);
         const BYTE rgba[4] = {0x11, 0x22, 0x33, 0xFF};
         const BYTE bgra[4] = {0x33, 0x22, 0x11, 0xFF};
@@ -250,15 +253,16 @@ TEST_F(Graphics, TexturesOfNoSizeOrAbsurdSizeAreRefused) {
     for (const Case& c : refused) {
         Texture* texture = GS->NewTexture(c.width, c.height, c.format, nullptr, 0, 0);
         EXPECT_EQ(texture, nullptr) << c.width << " x " << c.height;
-        delete texture;
+        SdkDestroy(texture);
     }
-    std::unique_ptr<Texture> ok(GS->NewTexture(1, 1, GS_BGRA, nullptr, 0, 0));
+    TexturePtr ok(GS->NewTexture(1, 1, GS_BGRA, nullptr, 0, 0));
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->GetWidth(), 1u);
     EXPECT_EQ(ok->GetHeight(), 1u);
 
     // A texture from somewhere else is not drawn (its pixels are unknown here).
     struct Foreign : Texture {
+        SDK_DELETING_DESTRUCTOR(Foreign)
         DWORD GetWidth() const override { return 0; }
         DWORD GetHeight() const override { return 0; }
         bool HasAlpha() const override { return false; }
@@ -272,7 +276,7 @@ TEST_F(Graphics, TexturesOfNoSizeOrAbsurdSizeAreRefused) {
 
 TEST_F(Graphics, UploadsOnAnotherThreadNeverTearADraw) {
     const unsigned side = 64;
-    std::unique_ptr<Texture> texture(GS->NewTexture(side, side, GS_RGBA, nullptr, 0, 0));
+    TexturePtr texture(GS->NewTexture(side, side, GS_RGBA, nullptr, 0, 0));
     ASSERT_TRUE(texture);
     std::vector<BYTE> red, blue;
     for (unsigned i = 0; i < side * side; ++i) {

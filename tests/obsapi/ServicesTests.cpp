@@ -195,9 +195,13 @@ TEST(HostState, QueriesAnswerWhatTheHostSet) {
 
 struct TestSource : ImageSource {
     explicit TestSource(bool* destroyed) : m_destroyed(destroyed) {}
-    ~TestSource() override { *m_destroyed = true; }
+    SDK_DELETING_DESTRUCTOR(TestSource)
+    ~TestSource() { *m_destroyed = true; }
     void Draw(const Vect2&, const Vect2&) override {}
-    Vect2 GetSourceSize() const override { return Vect2(2, 3); }
+    Vect2* GetSourceSize(Vect2* size) const override {
+        *size = Vect2(2, 3);
+        return size;
+    }
     bool* m_destroyed;
 };
 
@@ -238,8 +242,8 @@ TEST(HostInterfaces, DefaultAPIKeepsEveryRegistrationAndSourcesInheritDefaults) 
     source->Preprocess();
     source->ReloadSettings();
     source->SetInt(L"x", 3);
-    EXPECT_EQ(source->GetSourceSize().y, 3.0f);
-    delete source;
+    EXPECT_EQ(SourceSizeOf(*source).y, 3.0f);
+    SdkDestroy(source);
     EXPECT_TRUE(destroyed) << "destroyed through the base";
 }
 

@@ -11,8 +11,9 @@
 namespace {
 
 // The Itanium C++ ABI (g++ on mingw) stores a pointer to a virtual member as
-// 1 + the byte offset of its entry in the table. A virtual destructor takes two
-// entries there (complete and deleting) but one slot in the host's table.
+// 1 + the byte offset of its entry in the table. The interfaces declare no
+// virtual destructor for g++ (which would take two entries); the host's one
+// slot is ScalarDeletingDestructor, so entries and slots are the same.
 template <class C, class F>
 int SlotOf(F C::*member) {
     struct Representation {
@@ -23,8 +24,7 @@ int SlotOf(F C::*member) {
     Representation rep;
     std::memcpy(&rep, &member, sizeof(rep));
     if ((rep.pointer & 1) == 0) return -1;  // not virtual
-    int entry = static_cast<int>((rep.pointer - 1) / sizeof(void*));
-    return std::has_virtual_destructor<C>::value ? entry - 1 : entry;
+    return static_cast<int>((rep.pointer - 1) / sizeof(void*));
 }
 
 // One operation past the end of each interface shows its table has no more slots.
@@ -45,6 +45,7 @@ struct SlotCase {
 
 TEST(SlotOrder, EveryInterfaceMatchesTheHostTable) {
     const SlotCase cases[] = {
+        SLOT(Texture, ScalarDeletingDestructor, 0),
         SLOT(Texture, GetWidth, 1),
         SLOT(Texture, GetHeight, 2),
         SLOT(Texture, HasAlpha, 3),
@@ -53,6 +54,7 @@ TEST(SlotOrder, EveryInterfaceMatchesTheHostTable) {
         SLOT(Texture, UnmapPixels, 6),
         SLOT(TextureProbe, Next, 7),
 
+        SLOT(GraphicsSystem, ScalarDeletingDestructor, 0),
         SLOT(GraphicsSystem, BeginScene, 1),
         SLOT(GraphicsSystem, IsSoftware, 5),
         SLOT(GraphicsSystem, NewTexture, 6),
@@ -64,16 +66,19 @@ TEST(SlotOrder, EveryInterfaceMatchesTheHostTable) {
         SLOT(GraphicsSystem, SetDrawCrop, 31),
         SLOT(GraphicsProbe, Next, 32),
 
+        SLOT(APIInterface, ScalarDeletingDestructor, 0),
         SLOT(APIInterface, GetMainWindow, 1),
         SLOT(APIInterface, AddSourceClass, 5),
         SLOT(APIProbe, Next, 6),
 
+        SLOT(Alloc, ScalarDeletingDestructor, 0),
         SLOT(Alloc, Allocate, 1),
         SLOT(Alloc, ReAllocate, 2),
         SLOT(Alloc, Free, 3),
         SLOT(Alloc, ErrorTermination, 4),
         SLOT(AllocProbe, Next, 5),
 
+        SLOT(ImageSource, ScalarDeletingDestructor, 0),
         SLOT(ImageSource, Preprocess, 1),
         SLOT(ImageSource, Tick, 2),
         SLOT(ImageSource, Draw, 3),
@@ -100,12 +105,12 @@ TEST(SlotOrder, EveryInterfaceMatchesTheHostTable) {
     };
     for (const SlotCase& c : cases) EXPECT_EQ(c.slot, c.expected) << c.name;
 
-    // Slot 0 is the destructor wherever the host destroys through the interface.
-    EXPECT_TRUE(std::has_virtual_destructor<Texture>::value);
-    EXPECT_TRUE(std::has_virtual_destructor<GraphicsSystem>::value);
-    EXPECT_TRUE(std::has_virtual_destructor<APIInterface>::value);
-    EXPECT_TRUE(std::has_virtual_destructor<Alloc>::value);
-    EXPECT_TRUE(std::has_virtual_destructor<ImageSource>::value);
+    // A g++ virtual destructor anywhere would shift every later slot by one.
+    EXPECT_FALSE(std::has_virtual_destructor<Texture>::value);
+    EXPECT_FALSE(std::has_virtual_destructor<GraphicsSystem>::value);
+    EXPECT_FALSE(std::has_virtual_destructor<APIInterface>::value);
+    EXPECT_FALSE(std::has_virtual_destructor<Alloc>::value);
+    EXPECT_FALSE(std::has_virtual_destructor<ImageSource>::value);
     EXPECT_FALSE(std::has_virtual_destructor<PluginWndCallback>::value);
 }
 

@@ -59,7 +59,7 @@ protected:
 TEST_F(SourceDestruction, SendsTheSwitchOffBeforeTheSessionGoes) {
     CVelaroSource* source = MakeLiveSource();
     Service().Answer("childvideocontrol.php", answers::Switch(1, 2));
-    delete source;
+    SdkDestroy(source);
     EXPECT_EQ(Switches(), (std::vector<std::string>{"1", "2"}));
     EXPECT_FALSE(m_clock.IsRegistered());
     EXPECT_FALSE(m_clock.m_leftRegistryEarly);
@@ -70,7 +70,7 @@ TEST_F(SourceDestruction, WaitsTheWholeAllowanceForASwitchOffThatFails) {
     Service().Answer("childvideocontrol.php", answers::Failure(), 500);
     OBSControl::ClearLogLines();
     const DWORD before = m_clock.Tick();
-    delete source;
+    SdkDestroy(source);
     const DWORD waited = m_clock.Tick() - before;
 
     EXPECT_GE(waited, 12000u) << "the 12000 ms allowance, in the session's time";

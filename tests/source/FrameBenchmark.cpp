@@ -80,7 +80,7 @@ int main() {
     Texture* texture = GS->NewTexture(kWidth, kHeight, GS_RGBA, nullptr, FALSE, FALSE);
     const double upload = MillisecondsPerCall(
         [&](int i) { texture->UploadImage(pictures[i & 1].data(), GS_IMAGEFORMAT_RGBA, kWidth * 4); });
-    delete texture;
+    SdkDestroy(texture);
     const double copyAgain = MillisecondsPerCall([&](int i) { memcpy(reused.data(), pictures[i & 1].data(), bytes); });
 
     printf("%d pictures of %d x %d (%zu bytes each)\n", kPictures, kWidth, kHeight, bytes);
@@ -92,6 +92,6 @@ int main() {
     printf("allocations per picture     : %lld operator new, %lld host blocks left over\n", newCalls / kPictures,
            blocks);
 
-    delete source;
+    SdkDestroy(source);
     return 0;
 }

@@ -78,7 +78,7 @@ TEST_F(SourceTest, SmallBoxCutsThePictureEquallyAndEndsTheCrop) {
     m_pixels = OBSControl::GetFramePixels();
     EXPECT_EQ(Pixel(0, 0), 0xFFFFFFFF);
     EXPECT_EQ(Pixel(3, 3), 0xFFFFFFFF);
-    delete white;
+    SdkDestroy(white);
 }
 
 TEST_F(SourceTest, WithoutTheSkinPictureOnlyTheBackdropIsDrawn) {
@@ -95,7 +95,7 @@ TEST_F(SourceTest, WithoutANativeSizeNothingIsDrawn) {
     CVelaroSource* source = MakeSource(NewItemData(0, 0));
     DrawFrame(source, 20, 10, 320, 240);
     EXPECT_EQ(Pixel(180, 130), kCleared);
-    EXPECT_EQ(source->GetSourceSize().x, 0.0f);
+    EXPECT_EQ(SourceSizeOf(*source).x, 0.0f);
 }
 
 }  // namespace

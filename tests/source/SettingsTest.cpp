@@ -56,10 +56,10 @@ TEST_F(SourceTest, ANewPictureSizeRescalesTheMarginsAndSavesThem) {
     ASSERT_EQ(m_wndCallback.sizeChanges.size(), 1u);
     EXPECT_EQ(m_wndCallback.sizeChanges[0], m_console->Handle());
     // The native size follows at the next reload.
-    EXPECT_EQ(source->GetSourceSize().x, 640.0f);
+    EXPECT_EQ(SourceSizeOf(*source).x, 640.0f);
     source->ReloadSettings();
-    EXPECT_EQ(source->GetSourceSize().x, 1280.0f);
-    EXPECT_EQ(source->GetSourceSize().y, 720.0f);
+    EXPECT_EQ(SourceSizeOf(*source).x, 1280.0f);
+    EXPECT_EQ(SourceSizeOf(*source).y, 720.0f);
 }
 
 TEST_F(SourceTest, FromNoSizeTheMarginsStay) {

@@ -138,7 +138,7 @@ protected:
         OBSControl::RecordMessageBoxes(true);
     }
     void TearDown() override {
-        if (m_source) delete m_source;  // through the virtual destructor, as the host does
+        if (m_source) SdkDestroy(m_source);  // through the destructor slot, as the host does
         OBSControl::SetPushing(false);
         SourceClass::TearDown();
         TavrelHelpUninstall();

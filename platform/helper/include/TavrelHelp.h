@@ -2,12 +2,14 @@
 // through gm_RuvoNTHelp and the byte buffer that carries every value to and
 // from it.
 //
-// Virtual operations are declared in the order of the real interface, so code
-// written against this header builds unchanged against the host's own library.
+// Virtual operations are declared in the order of the real interface; the
+// library is built with the platform's compiler, so its names are MSVC's
+// (platform/abi). The library itself exports these declarations under those
+// names from a generated table, not by attribute.
 #pragma once
 
 #ifdef TAVRELHELP_BUILDING
-#define TAVRELHELP_API __declspec(dllexport)
+#define TAVRELHELP_API
 #else
 #define TAVRELHELP_API __declspec(dllimport)
 #endif

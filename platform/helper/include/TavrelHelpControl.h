@@ -15,6 +15,13 @@
 
 #include "TavrelHelp.h"
 
+// Our own interface, GCC to GCC: exported under GCC's names by attribute.
+#ifdef TAVRELHELP_BUILDING
+#define TAVRELHELP_CONTROL_API __declspec(dllexport)
+#else
+#define TAVRELHELP_CONTROL_API __declspec(dllimport)
+#endif
+
 struct TavrelHelpTimeouts {
     int resolveMs = 5000;
     int connectMs = 5000;
@@ -28,18 +35,18 @@ struct TavrelHelpTimeouts {
 // broken file leaves the object usable with empty values and default time-outs,
 // says so once in the host's log and returns false. May be called again to
 // reload; callers on other threads keep working throughout.
-TAVRELHELP_API bool TavrelHelpInstall(const wchar_t* settingsPath);
+TAVRELHELP_CONTROL_API bool TavrelHelpInstall(const wchar_t* settingsPath);
 
 // Sets gm_RuvoNTHelp to null, as before the host set the helper up. The object
 // itself lives until the library is unloaded, so requests already under way end
 // normally.
-TAVRELHELP_API void TavrelHelpUninstall();
+TAVRELHELP_CONTROL_API void TavrelHelpUninstall();
 
 // Replace single settings in memory (texts are UTF-8; null means empty).
-TAVRELHELP_API void TavrelHelpSetIdentity(const char* tavrelId, const char* videoId);
-TAVRELHELP_API void TavrelHelpSetApiBase(const char* apiBase);
+TAVRELHELP_CONTROL_API void TavrelHelpSetIdentity(const char* tavrelId, const char* videoId);
+TAVRELHELP_CONTROL_API void TavrelHelpSetApiBase(const char* apiBase);
 // A null `json` removes the key.
-TAVRELHELP_API void TavrelHelpSetPluginConfig(const char* key, const char* json);
+TAVRELHELP_CONTROL_API void TavrelHelpSetPluginConfig(const char* key, const char* json);
 // Values of 0 or less keep the current value.
-TAVRELHELP_API void TavrelHelpSetTimeouts(const TavrelHelpTimeouts& timeouts);
-TAVRELHELP_API TavrelHelpTimeouts TavrelHelpGetTimeouts();
+TAVRELHELP_CONTROL_API void TavrelHelpSetTimeouts(const TavrelHelpTimeouts& timeouts);
+TAVRELHELP_CONTROL_API TavrelHelpTimeouts TavrelHelpGetTimeouts();

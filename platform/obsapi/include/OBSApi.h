@@ -2,16 +2,24 @@
 // graphics, allocator, threads, mutexes, log, message box, the host's extension
 // queries, the image source base and the console window services.
 //
-// Virtual operations are declared in the order of the real interfaces, so code
-// written against this header builds unchanged against the host's own library.
+// Virtual operations are declared in the order of the real interfaces and the
+// whole header describes the host's MSVC binary interface (SdkAbi.h); it needs
+// no C++ standard library, so an MSVC-mode build without one can use it too.
 #pragma once
 
 #include <windows.h>
-#include <cstddef>
-#include <cstring>
+#include <assert.h>
+#include <malloc.h>
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include "SdkAbi.h"
+
+// The library itself exports these declarations under their MSVC names from a
+// generated table (platform/abi), not by attribute.
 #ifdef OBSAPI_BUILDING
-#define BASE_EXPORT __declspec(dllexport)
+#define BASE_EXPORT
 #else
 #define BASE_EXPORT __declspec(dllimport)
 #endif
@@ -86,8 +94,9 @@ private:
 // ---------------------------------------------------------------- memory
 
 class BASE_EXPORT Alloc {
+    SDK_DESTRUCTOR_SLOT(Alloc);
+
 public:
-    virtual ~Alloc();
     virtual void* Allocate(size_t size) = 0;
     virtual void* ReAllocate(void* block, size_t size) = 0;
     virtual void Free(void* block) = 0;
@@ -104,8 +113,9 @@ enum GSImageFormat { GS_IMAGEFORMAT_A8 = 0, GS_IMAGEFORMAT_L8 = 1, GS_IMAGEFORMA
 
 // A picture the graphics system can draw. Used on the player's threads too.
 class BASE_EXPORT Texture {
+    SDK_DESTRUCTOR_SLOT(Texture);
+
 public:
-    virtual ~Texture();
     virtual DWORD GetWidth() const = 0;
     virtual DWORD GetHeight() const = 0;
     virtual bool HasAlpha() const = 0;
@@ -119,14 +129,15 @@ public:
 // Draws into the host's output picture. The slots the plug-in does not use keep
 // their places so that the table matches the host's.
 class BASE_EXPORT GraphicsSystem {
+    SDK_DESTRUCTOR_SLOT(GraphicsSystem);
+
 public:
-    virtual ~GraphicsSystem();
     virtual void BeginScene() = 0;
     virtual void EndScene() = 0;
     virtual void ClearRenderTarget(DWORD color) = 0;
     virtual void GetRenderSize(Vect2& size) const = 0;
     virtual bool IsSoftware() const = 0;
-    // Answers a texture the caller owns (destroy it with delete), or null.
+    // Answers a texture the caller owns (destroy it with SdkDestroy), or null.
     virtual Texture* NewTexture(unsigned width, unsigned height, GSColorFormat colorFormat,
                                 const void* data, BOOL buildMipMaps, BOOL isStatic) = 0;
     virtual void ReservedSlot7();
@@ -166,15 +177,21 @@ struct Vect4 { float x, y, z, w; };
 struct Matrix { float m[4][4]; };
 
 // Base of every source in the host's scene. The host draws a source with Draw
-// into the box it places it in and destroys it through the virtual destructor.
+// into the box it places it in and destroys it through the destructor slot.
 class BASE_EXPORT ImageSource {
+    SDK_DESTRUCTOR_SLOT(ImageSource);
+
 public:
     ImageSource();
-    virtual ~ImageSource();
     virtual void Preprocess();
     virtual void Tick(float seconds);
     virtual void Draw(const Vect2& pos, const Vect2& size) = 0;
+#if SDK_ABI_MSVC
     virtual Vect2 GetSourceSize() const = 0;
+#else
+    // The MSVC shape of "Vect2 GetSourceSize() const": writes *size, answers size.
+    virtual Vect2* GetSourceSize(Vect2* size) const = 0;
+#endif
     virtual void ReloadSettings();
     virtual void BeginScene();
     virtual void EndScene();
@@ -203,14 +220,27 @@ public:
     ImageSource& operator=(const ImageSource&) = delete;
 };
 
+// The source's size, the same call in both compilers' shapes.
+inline Vect2 SourceSizeOf(const ImageSource& source) {
+#if SDK_ABI_MSVC
+    return source.GetSourceSize();
+#else
+    Vect2 size;
+    source.GetSourceSize(&size);
+    return size;
+#endif
+}
+
+
 typedef ImageSource* (STDCALL* OBSCREATEPROC)(XElement* data);
 typedef bool (STDCALL* OBSCONFIGPROC)(XElement* element, bool creating);
 
 // ---------------------------------------------------------------- host services
 
 class BASE_EXPORT APIInterface {
+    SDK_DESTRUCTOR_SLOT(APIInterface);
+
 public:
-    virtual ~APIInterface();
     virtual HWND GetMainWindow() const = 0;
     virtual CTSTR GetAppPath() const = 0;
     virtual void EnterSceneMutex() = 0;
@@ -272,10 +302,21 @@ BASE_EXPORT float OBSEX_GetOutputScale();
 // ---------------------------------------------------------------- inline utilities
 
 // Blocks come from the host's allocator when it set one, else from the runtime,
-// 16-byte aligned; either way zero-filled. A failed allocation is fatal.
-BASE_EXPORT void* OSAllocateRuntime(size_t size);
-BASE_EXPORT void OSFreeRuntime(void* block);
-BASE_EXPORT void OSAllocationFailed(CTSTR expression, CTSTR file, unsigned line);
+// 16-byte aligned; either way zero-filled. A failed allocation is fatal. All of
+// it is inline: it compiles into the caller, and the library exports none of it.
+inline void* OSAllocateRuntime(size_t size) { return _aligned_malloc(size ? size : 1, 16); }
+inline void OSFreeRuntime(void* block) {
+    if (block) _aligned_free(block);
+}
+
+inline void OSAllocationFailed(CTSTR expression, CTSTR file, unsigned line) {
+    // The log line survives even when the report below cannot be shown.
+    Log(L"assertion failed: %s, file %s, line %u", expression, file, line);
+    _wassert(expression, file, line);
+    // _wassert returns when the user chose to ignore; running on without the
+    // block would only crash later.
+    abort();
+}
 
 inline void* Allocate(size_t size) {
     if (size == 0) size = 1;

@@ -9,6 +9,13 @@
 
 #include "OBSApi.h"
 
+// Our own interface, GCC to GCC: exported under GCC's names by attribute.
+#ifdef OBSAPI_BUILDING
+#define OBSAPI_CONTROL_EXPORT __declspec(dllexport)
+#else
+#define OBSAPI_CONTROL_EXPORT __declspec(dllimport)
+#endif
+
 #include <string>
 #include <vector>
 
@@ -16,20 +23,20 @@ namespace OBSControl {
 
 // ------------------------------------------------ state behind the OBSEX_ queries
 
-BASE_EXPORT void SetPushing(bool pushing);                 // initially false
-BASE_EXPORT void SetStreamPlatform(ePlatformType platform);  // initially ePlatform_Velaro
-BASE_EXPORT void SetOutputSize(float width, float height);   // initially 1920 x 1080
-BASE_EXPORT void SetOutputScale(float scale);                 // initially 1
+OBSAPI_CONTROL_EXPORT void SetPushing(bool pushing);                 // initially false
+OBSAPI_CONTROL_EXPORT void SetStreamPlatform(ePlatformType platform);  // initially ePlatform_Velaro
+OBSAPI_CONTROL_EXPORT void SetOutputSize(float width, float height);   // initially 1920 x 1080
+OBSAPI_CONTROL_EXPORT void SetOutputScale(float scale);                 // initially 1
 
 // ------------------------------------------------ log
 
 // Every line given to Log since the start or the last ClearLogLines, oldest
 // first. The oldest lines are dropped once there are very many.
-BASE_EXPORT std::vector<std::wstring> GetLogLines();
-BASE_EXPORT void ClearLogLines();
+OBSAPI_CONTROL_EXPORT std::vector<std::wstring> GetLogLines();
+OBSAPI_CONTROL_EXPORT void ClearLogLines();
 // Appends every following line to this file as UTF-8; an empty path stops
 // writing. Answers false (and writes nowhere) when the file cannot be opened.
-BASE_EXPORT bool SetLogFile(const std::wstring& path);
+OBSAPI_CONTROL_EXPORT bool SetLogFile(const std::wstring& path);
 
 // ------------------------------------------------ message boxes
 
@@ -41,9 +48,9 @@ struct RecordedMessageBox {
 
 // While recording, OBSMessageBox shows nothing, keeps the box and answers
 // `answer` at once. Turning it on or off keeps what was recorded.
-BASE_EXPORT void RecordMessageBoxes(bool record, int answer = IDOK);
-BASE_EXPORT std::vector<RecordedMessageBox> GetRecordedMessageBoxes();
-BASE_EXPORT void ClearRecordedMessageBoxes();
+OBSAPI_CONTROL_EXPORT void RecordMessageBoxes(bool record, int answer = IDOK);
+OBSAPI_CONTROL_EXPORT std::vector<RecordedMessageBox> GetRecordedMessageBoxes();
+OBSAPI_CONTROL_EXPORT void ClearRecordedMessageBoxes();
 
 // ------------------------------------------------ API: the default host interface
 
@@ -57,12 +64,12 @@ struct SourceClassRecord {
 // Sets API to the library's own APIInterface (one object for the process) and
 // forgets the classes it recorded before. Uninstall sets API to null if it is
 // that object.
-BASE_EXPORT void InstallDefaultAPI();
-BASE_EXPORT void UninstallDefaultAPI();
+OBSAPI_CONTROL_EXPORT void InstallDefaultAPI();
+OBSAPI_CONTROL_EXPORT void UninstallDefaultAPI();
 // Every AddSourceClass call made on the default API, in order, repeats included.
-BASE_EXPORT std::vector<SourceClassRecord> GetSourceClasses();
+OBSAPI_CONTROL_EXPORT std::vector<SourceClassRecord> GetSourceClasses();
 // What the default API answers for GetMainWindow (initially null).
-BASE_EXPORT void SetMainWindow(HWND window);
+OBSAPI_CONTROL_EXPORT void SetMainWindow(HWND window);
 
 // ------------------------------------------------ GS: the software graphics system
 
@@ -70,14 +77,14 @@ BASE_EXPORT void SetMainWindow(HWND window);
 // of 0xAARRGGBB words (B, G, R, A bytes in memory, rows top-down), cleared to
 // 0x00000000. Textures made before stay valid. Answers false for a size of 0
 // or one too large to allocate, leaving GS as it was.
-BASE_EXPORT bool InstallSoftwareGraphics(unsigned width, unsigned height);
+OBSAPI_CONTROL_EXPORT bool InstallSoftwareGraphics(unsigned width, unsigned height);
 // Destroys the installed software graphics system; GS becomes null if it was that one.
-BASE_EXPORT void UninstallSoftwareGraphics();
+OBSAPI_CONTROL_EXPORT void UninstallSoftwareGraphics();
 // Read the installed software frame; 0 / empty when there is none.
-BASE_EXPORT unsigned GetFrameWidth();
-BASE_EXPORT unsigned GetFrameHeight();
-BASE_EXPORT std::vector<DWORD> GetFramePixels();  // a copy, width * height words
-BASE_EXPORT void ClearFrame(DWORD color = 0);
+OBSAPI_CONTROL_EXPORT unsigned GetFrameWidth();
+OBSAPI_CONTROL_EXPORT unsigned GetFrameHeight();
+OBSAPI_CONTROL_EXPORT std::vector<DWORD> GetFramePixels();  // a copy, width * height words
+OBSAPI_CONTROL_EXPORT void ClearFrame(DWORD color = 0);
 
 // ------------------------------------------------ MainAllocator: the counting allocator
 
@@ -85,8 +92,8 @@ BASE_EXPORT void ClearFrame(DWORD color = 0);
 // blocks still live. Its blocks are runtime blocks, so one freed after
 // UninstallCountingAllocator (which sets MainAllocator to null) is still freed
 // correctly, just no longer counted.
-BASE_EXPORT void InstallCountingAllocator();
-BASE_EXPORT void UninstallCountingAllocator();
-BASE_EXPORT long long GetLiveBlockCount();
+OBSAPI_CONTROL_EXPORT void InstallCountingAllocator();
+OBSAPI_CONTROL_EXPORT void UninstallCountingAllocator();
+OBSAPI_CONTROL_EXPORT long long GetLiveBlockCount();
 
 }  // namespace OBSControl

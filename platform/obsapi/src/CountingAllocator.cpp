@@ -11,6 +11,7 @@ namespace {
 
 class CCountingAllocator : public Alloc {
 public:
+    SDK_DELETING_DESTRUCTOR(CCountingAllocator)
     void* Allocate(size_t size) override {
         void* block = OSAllocateRuntime(size);
         if (block) ++m_live;

@@ -11,6 +11,7 @@ namespace {
 
 class CDefaultAPI : public APIInterface {
 public:
+    SDK_DELETING_DESTRUCTOR(CDefaultAPI)
     CDefaultAPI() {
         wchar_t path[MAX_PATH] = {0};
         DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);

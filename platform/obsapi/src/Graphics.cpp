@@ -52,7 +52,7 @@ bool InstallSoftwareGraphics(unsigned width, unsigned height) {
     if (!graphics) return false;
     CLockGuard guard(ControlLock());
     if (g_installed && GS == g_installed) GS = nullptr;
-    delete g_installed;
+    SdkDestroy(g_installed);
     g_installed = graphics;
     GS = graphics;
     return true;
@@ -62,7 +62,7 @@ void UninstallSoftwareGraphics() {
     CLockGuard guard(ControlLock());
     if (!g_installed) return;
     if (GS == g_installed) GS = nullptr;
-    delete g_installed;
+    SdkDestroy(g_installed);
     g_installed = nullptr;
 }
 

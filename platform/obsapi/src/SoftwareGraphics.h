@@ -14,6 +14,7 @@ class CSoftwareGraphics : public GraphicsSystem {
 public:
     // Null for a side of 0, one above the texture limit, or no memory.
     static CSoftwareGraphics* Create(unsigned width, unsigned height);
+    SDK_DELETING_DESTRUCTOR(CSoftwareGraphics)
 
     void BeginScene() override {}
     void EndScene() override {}

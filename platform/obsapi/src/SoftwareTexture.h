@@ -19,7 +19,8 @@ public:
                                     const void* data);
     static const unsigned kMaxSide = 16384;
 
-    ~CSoftwareTexture() override;
+    ~CSoftwareTexture();
+    SDK_DELETING_DESTRUCTOR(CSoftwareTexture)
 
     DWORD GetWidth() const override { return m_width; }
     DWORD GetHeight() const override { return m_height; }
