@@ -8,10 +8,14 @@
 // names from a generated table, not by attribute.
 #pragma once
 
+// A library built with the platform's own compiler defines TAVRELHELP_API as
+// __declspec(dllexport) before it includes this header.
+#ifndef TAVRELHELP_API
 #ifdef TAVRELHELP_BUILDING
 #define TAVRELHELP_API
 #else
 #define TAVRELHELP_API __declspec(dllimport)
+#endif
 #endif
 
 // A byte buffer. Its memory belongs to the helper library: it is allocated and

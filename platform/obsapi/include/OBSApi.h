@@ -18,10 +18,14 @@
 
 // The library itself exports these declarations under their MSVC names from a
 // generated table (platform/abi), not by attribute.
+// A library built with the platform's own compiler defines BASE_EXPORT as
+// __declspec(dllexport) before it includes this header.
+#ifndef BASE_EXPORT
 #ifdef OBSAPI_BUILDING
 #define BASE_EXPORT
 #else
 #define BASE_EXPORT __declspec(dllimport)
+#endif
 #endif
 
 #define STDCALL __stdcall
