@@ -80,3 +80,71 @@ TEST_F(LoadedPlugin, ConsoleWindowNeedsAnElement) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player interface classes under the names the platform's compiler gives
+// them, as a host built with it would look them up.
+#if defined(__i386__)
+#define MEMBER_CALL __attribute__((thiscall))
+const char* const kPlayerCtor = "??0IRVPlayer@@QAE@XZ";
+const char* const kPlayerCopy = "??0IRVPlayer@@QAE@ABV0@@Z";
+const char* const kPlayerAssign = "??4IRVPlayer@@QAEAAV0@ABV0@@Z";
+const char* const kCallbackCtor = "??0IRVPlayerCallback@@QAE@XZ";
+const char* const kCallbackCopy = "??0IRVPlayerCallback@@QAE@ABV0@@Z";
+const char* const kCallbackAssign = "??4IRVPlayerCallback@@QAEAAV0@ABV0@@Z";
+#else
+#define MEMBER_CALL
+const char* const kPlayerCtor = "??0IRVPlayer@@QEAA@XZ";
+const char* const kPlayerCopy = "??0IRVPlayer@@QEAA@AEBV0@@Z";
+const char* const kPlayerAssign = "??4IRVPlayer@@QEAAAEAV0@AEBV0@@Z";
+const char* const kCallbackCtor = "??0IRVPlayerCallback@@QEAA@XZ";
+const char* const kCallbackCopy = "??0IRVPlayerCallback@@QEAA@AEBV0@@Z";
+const char* const kCallbackAssign = "??4IRVPlayerCallback@@QEAAAEAV0@AEBV0@@Z";
+#endif
+
+using Construct = void*(MEMBER_CALL*)(void* self);
+using Copy = void*(MEMBER_CALL*)(void* self, const void* other);
+
+struct InterfaceCase {
+    const char* table;
+    const char* construct;
+    const char* copy;
+    const char* assign;
+    int entries;  // the number of virtual operations in IRVPlayer.h
+};
+
+}  // namespace
+
+TEST_F(LoadedPlugin, PlayerInterfaceClassesAreExportedInTheirMSVCShape) {
+    ASSERT_NE(s_module, nullptr);
+    const InterfaceCase cases[] = {
+        {"??_7IRVPlayer@@6B@", kPlayerCtor, kPlayerCopy, kPlayerAssign, 17},
+        {"??_7IRVPlayerCallback@@6B@", kCallbackCtor, kCallbackCopy, kCallbackAssign, 7},
+    };
+    for (const InterfaceCase& c : cases) {
+        SCOPED_TRACE(c.table);
+        auto* table = reinterpret_cast<void* const*>(GetProcAddress(s_module, c.table));
+        auto construct = Get<Construct>(c.construct);
+        auto copy = Get<Copy>(c.copy);
+        auto assign = Get<Copy>(c.assign);
+        ASSERT_TRUE(table && construct && copy && assign);
+        // Every entry is the one pure-call report.
+        for (int i = 0; i < c.entries; ++i) {
+            EXPECT_NE(table[i], nullptr);
+            EXPECT_EQ(table[i], table[0]) << "entry " << i;
+        }
+
+        void* object[2] = {nullptr, reinterpret_cast<void*>(0x1234)};
+        EXPECT_EQ(construct(object), object);
+        EXPECT_EQ(object[0], table) << "the constructor sets the table";
+        void* other[2] = {nullptr, nullptr};
+        EXPECT_EQ(copy(other, object), other);
+        EXPECT_EQ(other[0], table);
+        void* target[2] = {reinterpret_cast<void*>(0x99), reinterpret_cast<void*>(0x77)};
+        EXPECT_EQ(assign(target, object), target) << "assignment answers the object";
+        EXPECT_EQ(target[0], reinterpret_cast<void*>(0x99)) << "and leaves it as it was";
+        EXPECT_EQ(object[1], reinterpret_cast<void*>(0x1234));
+    }
+    EXPECT_EQ(Get<Copy>(kPlayerAssign), Get<Copy>(kCallbackAssign)) << "one assignment for both";
+}
