@@ -13,13 +13,6 @@
 
 #include <stdlib.h>
 
-// MSVC member functions are thiscall on x86 (`this` in ECX), as GCC's are;
-// free functions need the attribute.
-#if defined(__i386__)
-#define VELARO_MEMBER_CALL __attribute__((thiscall))
-#else
-#define VELARO_MEMBER_CALL
-#endif
 
 namespace {
 
@@ -49,27 +42,27 @@ extern const PureTable<kIRVPlayerCallbackTableEntries> IRVPlayerCallback_Virtual
 constexpr PureTable<kIRVPlayerTableEntries> IRVPlayer_VirtualTable{};
 constexpr PureTable<kIRVPlayerCallbackTableEntries> IRVPlayerCallback_VirtualTable{};
 
-void* VELARO_MEMBER_CALL IRVPlayer_DefaultConstruct(void* self) {
+void* SDK_MEMBER_CALL IRVPlayer_DefaultConstruct(void* self) {
     *static_cast<const void**>(self) = &IRVPlayer_VirtualTable;
     return self;
 }
 
-void* VELARO_MEMBER_CALL IRVPlayer_CopyConstruct(void* self, const void*) {
+void* SDK_MEMBER_CALL IRVPlayer_CopyConstruct(void* self, const void*) {
     *static_cast<const void**>(self) = &IRVPlayer_VirtualTable;
     return self;
 }
 
-void* VELARO_MEMBER_CALL IRVPlayerCallback_DefaultConstruct(void* self) {
+void* SDK_MEMBER_CALL IRVPlayerCallback_DefaultConstruct(void* self) {
     *static_cast<const void**>(self) = &IRVPlayerCallback_VirtualTable;
     return self;
 }
 
-void* VELARO_MEMBER_CALL IRVPlayerCallback_CopyConstruct(void* self, const void*) {
+void* SDK_MEMBER_CALL IRVPlayerCallback_CopyConstruct(void* self, const void*) {
     *static_cast<const void**>(self) = &IRVPlayerCallback_VirtualTable;
     return self;
 }
 
 // The classes have no data, so assigning copies nothing; the table stays.
-void* VELARO_MEMBER_CALL InterfaceCopyAssign(void* self, const void*) { return self; }
+void* SDK_MEMBER_CALL InterfaceCopyAssign(void* self, const void*) { return self; }
 
 }  // extern "C"

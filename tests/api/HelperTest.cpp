@@ -57,9 +57,9 @@ TEST_F(ApiTest, OperationsSitInTheirSlots) {
     Serve("slots.php", "slot answer");
     void** table = *reinterpret_cast<void***>(gm_RuvoNTHelp);
 
-    using SendFn = int (*)(CRuvoNTHelp*, CRuvoBuff&, CRuvoBuff&, CRuvoBuff&, int, int);
-    using TwoFn = void (*)(CRuvoNTHelp*, CRuvoBuff&, CRuvoBuff&);
-    using OneFn = void (*)(CRuvoNTHelp*, CRuvoBuff&);
+    using SendFn = int(SDK_MEMBER_CALL*)(CRuvoNTHelp*, CRuvoBuff&, CRuvoBuff&, CRuvoBuff&, int, int);
+    using TwoFn = void(SDK_MEMBER_CALL*)(CRuvoNTHelp*, CRuvoBuff&, CRuvoBuff&);
+    using OneFn = void(SDK_MEMBER_CALL*)(CRuvoNTHelp*, CRuvoBuff&);
 
     CRuvoBuff tavrel, video, base, key, json, url, body, answer;
     reinterpret_cast<TwoFn>(table[2])(gm_RuvoNTHelp, tavrel, video);

@@ -46,6 +46,7 @@ private:
     void Watch(HANDLE ready) {
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        WarmUp();
         SetEvent(ready);
         for (;;) {
             bool stopping = m_stop;
@@ -55,6 +56,20 @@ private:
             if (stopping) return;
             Sleep(20);
         }
+    }
+
+    // The box the module shows while it is being loaded is up while the loader
+    // lock is held, and 32-bit Wine resolves some of the window functions'
+    // imports on their first call in a thread, under that lock (seen: the
+    // watcher waited for it until the test timed out). Make every call once
+    // before anything is loaded.
+    static void WarmUp() {
+        FindOwnBox();
+        HWND desktop = GetDesktopWindow();
+        wchar_t buffer[8] = {};
+        GetWindowTextW(desktop, buffer, 8);
+        GetDlgItemTextW(desktop, 0xFFFF, buffer, 8);
+        IsWindow(desktop);
     }
 
     // Other test programs show boxes on the same desktop at the same time.

@@ -1,9 +1,12 @@
 // The module as the host sees it: its export table and the descriptor answers.
+#include <SdkAbi.h>
+
 #include "PeExports.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using testing_support::BinFolder;
@@ -36,6 +39,25 @@ HMODULE LoadedPlugin::s_module = nullptr;
 TEST(ExportTable, HoldsEveryExportUnderItsPlainName) {
     std::set<std::string> names = testing_support::ReadExportNames(BinFolder() + L"VelaroPlugin.dll");
     for (const char* name : kExports) EXPECT_TRUE(names.count(name)) << name;
+}
+
+// A host built with the platform's compiler exports MSVC-decorated names only: an
+// import by any other spelling (a GCC name) would leave the module unloadable there.
+TEST(ImportTable, TakesTheHostLibrariesByTheirMSVCNames) {
+    auto imports = testing_support::ReadImportNames(BinFolder() + L"VelaroPlugin.dll");
+    for (const char* module : {"obsapi.dll", "tavrelhelp.dll"}) {
+        SCOPED_TRACE(module);
+        ASSERT_TRUE(imports.count(module));
+        const std::vector<std::string>& names = imports[module];
+        EXPECT_FALSE(names.empty());
+        for (const std::string& name : names)
+            EXPECT_TRUE(name.size() > 1 && name[0] == '?') << name;
+    }
+    const std::vector<std::string>& helper = imports["tavrelhelp.dll"];
+    EXPECT_NE(std::find(helper.begin(), helper.end(),
+                        sizeof(void*) == 8 ? "?gm_RuvoNTHelp@@3PEAVCRuvoNTHelp@@EA" : "?gm_RuvoNTHelp@@3PAVCRuvoNTHelp@@A"),
+              helper.end())
+        << "the helper's object is data, imported by its MSVC name";
 }
 
 TEST_F(LoadedPlugin, DescriptorAnswers) {
@@ -86,7 +108,6 @@ namespace {
 // The player interface classes under the names the platform's compiler gives
 // them, as a host built with it would look them up.
 #if defined(__i386__)
-#define MEMBER_CALL __attribute__((thiscall))
 const char* const kPlayerCtor = "??0IRVPlayer@@QAE@XZ";
 const char* const kPlayerCopy = "??0IRVPlayer@@QAE@ABV0@@Z";
 const char* const kPlayerAssign = "??4IRVPlayer@@QAEAAV0@ABV0@@Z";
@@ -94,7 +115,6 @@ const char* const kCallbackCtor = "??0IRVPlayerCallback@@QAE@XZ";
 const char* const kCallbackCopy = "??0IRVPlayerCallback@@QAE@ABV0@@Z";
 const char* const kCallbackAssign = "??4IRVPlayerCallback@@QAEAAV0@ABV0@@Z";
 #else
-#define MEMBER_CALL
 const char* const kPlayerCtor = "??0IRVPlayer@@QEAA@XZ";
 const char* const kPlayerCopy = "??0IRVPlayer@@QEAA@AEBV0@@Z";
 const char* const kPlayerAssign = "??4IRVPlayer@@QEAAAEAV0@AEBV0@@Z";
@@ -103,8 +123,8 @@ const char* const kCallbackCopy = "??0IRVPlayerCallback@@QEAA@AEBV0@@Z";
 const char* const kCallbackAssign = "??4IRVPlayerCallback@@QEAAAEAV0@AEBV0@@Z";
 #endif
 
-using Construct = void*(MEMBER_CALL*)(void* self);
-using Copy = void*(MEMBER_CALL*)(void* self, const void* other);
+using Construct = void*(SDK_MEMBER_CALL*)(void* self);
+using Copy = void*(SDK_MEMBER_CALL*)(void* self, const void* other);
 
 struct InterfaceCase {
     const char* table;

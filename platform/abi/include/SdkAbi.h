@@ -28,6 +28,16 @@
 #define SDK_ABI_MSVC 0
 #endif
 
+// The calling convention of a member function, for a free function or a
+// function pointer that stands in for one (a table entry called by slot, a
+// member exported as a C function): on x86 `this` travels in ECX under both
+// compilers; x64 has one convention.
+#if defined(__i386__) || defined(_M_IX86)
+#define SDK_MEMBER_CALL __attribute__((thiscall))
+#else
+#define SDK_MEMBER_CALL
+#endif
+
 #if SDK_ABI_MSVC
 
 #define SDK_DESTRUCTOR_SLOT(Class) \
