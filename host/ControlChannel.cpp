@@ -61,6 +61,16 @@ std::wstring Utf8ToWideText(const std::string& text) {
     return wide;
 }
 
+// The keys a person uses on the console; 0 for any other name.
+int KeyCodeOf(const std::wstring& name) {
+    if (name == L"tab") return VK_TAB;
+    if (name == L"up") return VK_UP;
+    if (name == L"down") return VK_DOWN;
+    if (name == L"enter") return VK_RETURN;
+    if (name == L"escape" || name == L"esc") return VK_ESCAPE;
+    return 0;
+}
+
 }  // namespace
 
 ParseResult ParseHostCommand(const std::wstring& line, HostCommand& command, std::wstring& error) {
@@ -92,6 +102,22 @@ ParseResult ParseHostCommand(const std::wstring& line, HostCommand& command, std
         command.kind = HostCommandKind::Capture;
         command.numbers = {type};
         command.flag = flag != 0;
+        return ParseResult::Command;
+    }
+    if (verb == L"watch") {
+        if (words.size() != 2 || (words[1] != L"on" && words[1] != L"off")) return bad(L"watch wants on or off");
+        command.kind = HostCommandKind::Watch;
+        command.flag = words[1] == L"on";
+        return ParseResult::Command;
+    }
+    if (verb == L"key") {
+        if (words.size() < 2) return bad(L"key wants one or more key names");
+        command.kind = HostCommandKind::Key;
+        for (size_t i = 1; i < words.size(); ++i) {
+            const int vk = KeyCodeOf(words[i]);
+            if (vk == 0) return bad(L"key knows tab, up, down, enter and escape");
+            command.numbers.push_back(vk);
+        }
         return ParseResult::Command;
     }
     if (verb == L"click" || verb == L"drag") {

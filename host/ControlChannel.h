@@ -21,14 +21,16 @@ enum class HostCommandKind {
     Click,         // click [SPACE] X Y   (real mouse input; SPACE: screen, window, console, output)
     Drag,          // drag [SPACE] X1 Y1 X2 Y2 [alt]
     CaptionClick,  // caption-click NAME
+    Key,           // key NAME...         (real key presses: tab, up, down, enter, escape)
+    Watch,         // watch on|off        (log when the output at the item changes)
     Wait,          // wait MS
     Quit,          // quit
 };
 
 struct HostCommand {
     HostCommandKind kind = HostCommandKind::Quit;
-    std::vector<double> numbers;
-    bool flag = false;   // push on, capture flag, drag with alt
+    std::vector<double> numbers;  // for key: the virtual-key codes, in order
+    bool flag = false;   // push on, capture flag, drag with alt, watch on
     std::wstring text;   // path, button name, or the coordinate space of click and drag
 };
 

@@ -39,6 +39,7 @@ int CHostApp::Run(const HostOptions& options) {
     } else {
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (MoveFocusToConsole(msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -52,6 +53,17 @@ int CHostApp::Run(const HostOptions& options) {
     HostLog(L"host: exit " + std::to_wstring(m_exitCode));
     OBSControl::SetLogFile(std::wstring());
     return m_exitCode;
+}
+
+// The console is a window of its own over the panel, not a child of the host's
+// window, so the dialog manager's Tab would never reach it.
+bool CHostApp::MoveFocusToConsole(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || !m_window) return false;
+    HWND console = m_panel.Console();
+    if (!console || !IsWindow(console) || !IsWindowVisible(console)) return false;
+    if (msg.hwnd != m_window && !IsChild(m_window, msg.hwnd)) return false;
+    SetFocus(console);
+    return true;
 }
 
 // ------------------------------------------------------------------ start-up
@@ -439,6 +451,70 @@ void CHostApp::RenderFrame() {
     frame.height = OBSControl::GetFrameHeight();
     frame.pixels = OBSControl::GetFramePixels();
     m_preview.SetFrame(std::move(frame));
+    if (m_watch.on) CheckWatch(now);
+}
+
+namespace {
+
+// Every few pixels of the box, enough to see a picture change, cheap enough
+// for every frame.
+const int kWatchStep = 4;
+// Scaling the same picture the same way gives the same pixels; a few differing
+// samples are allowed for the edges.
+const int kWatchTolerance = 24;
+
+std::vector<DWORD> SampleBox(const RECT& box) {
+    std::vector<DWORD> samples;
+    const int width = static_cast<int>(OBSControl::GetFrameWidth());
+    const int height = static_cast<int>(OBSControl::GetFrameHeight());
+    const std::vector<DWORD> pixels = OBSControl::GetFramePixels();
+    if (pixels.size() < static_cast<size_t>(width) * height) return samples;
+    for (int y = std::max(0L, box.top); y < std::min<LONG>(height, box.bottom); y += kWatchStep)
+        for (int x = std::max(0L, box.left); x < std::min<LONG>(width, box.right); x += kWatchStep)
+            samples.push_back(pixels[static_cast<size_t>(y) * width + x]);
+    return samples;
+}
+
+bool Alike(DWORD a, DWORD b) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > kWatchTolerance || d < -kWatchTolerance) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CHostApp::StartWatch() {
+    m_watch = OutputWatch();
+    SceneItem* item = SelectedItem();
+    if (!item) {
+        HostLog(L"host: error there is no scene item to watch");
+        return;
+    }
+    PlacementRect v = VisibleRect(ReadPlacement(item->data));
+    m_watch.box = RECT{static_cast<LONG>(std::ceil(v.left)), static_cast<LONG>(std::ceil(v.top)),
+                       static_cast<LONG>(std::floor(v.right)), static_cast<LONG>(std::floor(v.bottom))};
+    RenderFrame();
+    m_watch.reference = SampleBox(m_watch.box);
+    if (m_watch.reference.empty()) {
+        HostLog(L"host: error the item's box is outside the output");
+        return;
+    }
+    m_watch.on = true;
+    HostLog(L"host: watch on, tick " + std::to_wstring(GetTickCount()));
+}
+
+void CHostApp::CheckWatch(DWORD tick) {
+    const std::vector<DWORD> now = SampleBox(m_watch.box);
+    if (now.size() != m_watch.reference.size()) return;
+    size_t differing = 0;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (!Alike(now[i], m_watch.reference[i])) ++differing;
+    const bool differs = differing * 50 > now.size();  // more than 2 % of the samples
+    if (differs == m_watch.differs) return;
+    m_watch.differs = differs;
+    HostLog(std::wstring(L"host: watch ") + (differs ? L"changed" : L"back") + L", tick " + std::to_wstring(tick));
 }
 
 CHostApp::SceneItem* CHostApp::SelectedItem() {

@@ -49,9 +49,20 @@ private:
     // One step of synthetic mouse or keyboard input, sent through the system's
     // input queue as a person's would be.
     struct InputStep {
-        enum Kind { MoveTo, LeftDown, LeftUp, AltDown, AltUp, Pause } kind;
+        enum Kind { MoveTo, LeftDown, LeftUp, AltDown, AltUp, Pause, KeyDown, KeyUp } kind;
         POINT at;
         bool withAlt;  // a repeat of the held Alt key goes out just before
+        WORD key = 0;  // KeyDown, KeyUp: the virtual-key code
+    };
+
+    // What `watch on` compares every rendered frame with: the output pixels
+    // of the item's box when it began. The log says when the box stops and
+    // starts looking like that again, with the tick of the frame.
+    struct OutputWatch {
+        bool on = false;
+        RECT box = {0, 0, 0, 0};
+        std::vector<DWORD> reference;
+        bool differs = false;
     };
 
     bool StartUp();
@@ -74,6 +85,10 @@ private:
     void OnSourceSizeChanged(HWND console);
 
     void RenderFrame();
+    void StartWatch();
+    void CheckWatch(DWORD tick);
+    // Tab in the host's window hands the keyboard to the console.
+    bool MoveFocusToConsole(const MSG& msg);
     void SetPushing(bool pushing);
     void SetPlatform(int platform);
     void ChangeCapture(int type, bool flag);
@@ -120,6 +135,7 @@ private:
     std::deque<std::wstring> m_commandLines;
     std::deque<InputStep> m_input;
     bool m_altInjected = false;
+    OutputWatch m_watch;
     DWORD m_resumeAt = 0;
     bool m_waiting = false;
     unsigned m_pollCountdown = 0;

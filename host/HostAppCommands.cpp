@@ -168,6 +168,16 @@ void CHostApp::RunCommand(const HostCommand& command, const std::wstring& line) 
         QueueDrag(from, to, command.flag);
         break;
     }
+    case HostCommandKind::Key:
+        for (double vk : n) {
+            m_input.push_back({InputStep::KeyDown, {0, 0}, false, static_cast<WORD>(vk)});
+            m_input.push_back({InputStep::KeyUp, {0, 0}, false, static_cast<WORD>(vk)});
+        }
+        break;
+    case HostCommandKind::Watch:
+        if (command.flag) StartWatch();
+        else m_watch = OutputWatch();
+        break;
     case HostCommandKind::CaptionClick:
         if (!m_panel.ClickButton(command.text)) HostLog(L"host: error no caption button " + command.text);
         break;
@@ -229,6 +239,15 @@ void CHostApp::SendInputStep(const InputStep& step) {
     if (step.kind == InputStep::Pause) return;
     INPUT inputs[2] = {};
     UINT count = 0;
+    if (step.kind == InputStep::KeyDown || step.kind == InputStep::KeyUp) {
+        INPUT& key = inputs[count++];
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = step.key;
+        key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(step.key, MAPVK_VK_TO_VSC));
+        key.ki.dwFlags = step.kind == InputStep::KeyUp ? KEYEVENTF_KEYUP : 0;
+        // Arrows are keys of the extended set.
+        if (step.key == VK_UP || step.key == VK_DOWN) key.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+    }
     if (step.kind == InputStep::AltDown || step.kind == InputStep::AltUp || step.withAlt) {
         INPUT& key = inputs[count++];
         key.type = INPUT_KEYBOARD;
@@ -246,8 +265,15 @@ void CHostApp::SendInputStep(const InputStep& step) {
         if (step.kind == InputStep::LeftDown) mouse.mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
         if (step.kind == InputStep::LeftUp) mouse.mi.dwFlags |= MOUSEEVENTF_LEFTUP;
     }
-    if (SendInput(count, inputs, sizeof(INPUT)) != count)
+    if (SendInput(count, inputs, sizeof(INPUT)) != count) {
         HostLog(L"host: error the system refused the synthetic input");
+        return;
+    }
+    // The moment a click or a key press happens, for timing what follows it.
+    if (step.kind == InputStep::LeftUp)
+        HostLog(L"host: input click, tick " + std::to_wstring(GetTickCount()));
+    else if (step.kind == InputStep::KeyDown)
+        HostLog(L"host: input key " + std::to_wstring(step.key) + L", tick " + std::to_wstring(GetTickCount()));
 }
 
 // ------------------------------------------------------------------ pictures and state
@@ -310,6 +336,11 @@ bool CHostApp::WriteState(const std::wstring& path) {
         line(L"caption.button." + button.name, RectText(ScreenRectOf(button.window, false)) + L" " + button.text);
     HWND console = m_panel.Console();
     line(L"console", console ? RectText(ScreenRectOf(console, false)) : L"none");
+    HWND focus = GetFocus();
+    line(L"focus", !focus                                           ? L"none"
+                   : console && (focus == console || IsChild(console, focus)) ? L"console"
+                   : focus == m_window || IsChild(m_window, focus)  ? L"host"
+                                                                    : L"other");
     line(L"plugin.loaded", m_plugin.Loaded() ? L"1" : L"0");
     line(L"plugin.registered", m_registered ? L"1" : L"0");
     line(L"pushing", m_pushing ? L"1" : L"0");

@@ -140,6 +140,10 @@ TEST(ControlChannel, ParsesTheCommandsAndRejectsMalformedOnes) {
         {L"drag 1 2 3 4", HostCommandKind::Drag, {1, 2, 3, 4}, false, L"screen"},
         {L"caption-click btn_help", HostCommandKind::CaptionClick, {}, false, L"btn_help"},
         {L"wait 250", HostCommandKind::Wait, {250}, false, L""},
+        {L"key tab down enter", HostCommandKind::Key, {VK_TAB, VK_DOWN, VK_RETURN}, false, L""},
+        {L"key up escape esc", HostCommandKind::Key, {VK_UP, VK_ESCAPE, VK_ESCAPE}, false, L""},
+        {L"watch on", HostCommandKind::Watch, {}, true, L""},
+        {L"watch off", HostCommandKind::Watch, {}, false, L""},
         {L"quit", HostCommandKind::Quit, {}, false, L""},
     };
     for (const Good& g : good) {
@@ -157,7 +161,8 @@ TEST(ControlChannel, ParsesTheCommandsAndRejectsMalformedOnes) {
     EXPECT_EQ(ParseHostCommand(L"# a note", c, error), ParseResult::Blank);
     for (const wchar_t* line : {L"push maybe", L"platform 7", L"platform 0.5", L"capture 1 2", L"move 1",
                                 L"move a b", L"crop 1 2 3", L"screenshot", L"drag 1 2 3", L"drag 1 2 3 4 shift",
-                                L"click window 1", L"wait -5", L"quit now", L"fly 1 2", L"move nan 1"}) {
+                                L"click window 1", L"wait -5", L"quit now", L"fly 1 2", L"move nan 1",
+                                L"key", L"key tab space", L"watch", L"watch maybe"}) {
         error.clear();
         EXPECT_EQ(ParseHostCommand(line, c, error), ParseResult::Error) << std::wstring(line).size();
         EXPECT_NE(error.find(line), std::wstring::npos);

@@ -1,0 +1,245 @@
+// How long the streamer waits: from his click on "接入" to the guest's first
+// picture in the host's output, and from his click on "断开" to the
+// placeholder being back. The real programs as in the end-to-end tests:
+// live-service.exe (which makes the guest's stream playable the moment it
+// confirms) and velaro-host.exe with the plug-in, driven by real mouse input.
+//
+// The host times both ends itself: it logs the tick of every click it sends,
+// and with "watch on" the tick of the first output frame in which the item's
+// box stops looking as it did (the placeholder) and of the first in which it
+// looks so again. Each round checks with a picture that it really was the
+// guest's pattern and then the placeholder.
+//
+//   latency_bench.exe [ROUNDS]      (default 10; scripts/bench-latency runs it)
+//
+// Prints every round, then median and worst of each; exit code 1 when a round
+// could not be completed.
+#include "ConsoleLayout.h"
+#include "FormBody.h"
+#include "Pictures.h"
+#include "Stage.h"
+#include "TestText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+using testing_support::Utf8;
+
+const DWORD kStepLimitMs = 45000;
+const char kViewer[] = "30001";
+const DWORD kGreen = 0x1E9E49;
+const double kSameText = 0.9;
+
+std::vector<double> NumbersOf(const HostState& state, const wchar_t* key) {
+    auto found = state.find(key);
+    return found == state.end() ? std::vector<double>() : Numbers(found->second);
+}
+
+ItemView ItemOf(const HostState& state) {
+    ItemView item;
+    std::vector<double> box = NumbersOf(state, L"item");
+    std::vector<double> native = NumbersOf(state, L"item.native");
+    std::vector<double> crop = NumbersOf(state, L"item.crop");
+    if (box.size() == 4) {
+        item.x = box[0];
+        item.y = box[1];
+        item.cx = box[2];
+        item.cy = box[3];
+    }
+    if (native.size() == 2) {
+        item.nativeWidth = native[0];
+        item.nativeHeight = native[1];
+    }
+    for (size_t i = 0; i < 4 && i < crop.size(); ++i) item.crop[i] = crop[i];
+    return item;
+}
+
+bool ShowsPattern(const Picture& frame, const ItemView& item) {
+    BarCount bars = CountPatternBars(frame, item);
+    return bars.visible >= 8 && bars.matching == bars.visible;
+}
+
+class CLatencyBench {
+public:
+    bool Start(std::string& error) {
+        if (!m_stage.Start(L"latency-bench", error)) return false;
+        if (!WaitFor([&]() { return m_stage.Video()["switch"].asInt() == 1; }, kStepLimitMs)) {
+            error = "the service never saw the switch on";
+            return false;
+        }
+        return true;
+    }
+
+    // One connect and one disconnect; false (with the reason) when a step
+    // did not happen in time.
+    bool Round(double& connectMs, double& disconnectMs, std::string& error) {
+        ServiceReply apply = m_stage.Post("/control/apply", std::string("tavrel_id=") + kViewer + "&nickname=" +
+                                                               PercentEncode(Utf8(L"小明")) + "&speed=64");
+        if (apply.Rs() != 1) return Fail(error, "the service refused the viewer");
+        if (!WaitForCaption(1)) return Fail(error, "the applicant's row did not appear");
+        if (!WaitForFrame(ShowsPlaceholder)) return Fail(error, "the placeholder is not shown before the connect");
+
+        m_stage.Command(L"watch on");
+        if (!WaitForLog(L"host: watch on", LogLines())) return Fail(error, "the host did not start watching");
+        if (!ClickOperateButton(L"host: watch changed", connectMs))
+            return Fail(error, "the guest's picture did not come after the click on \"接入\"");
+        if (!WaitForFrame(ShowsPattern)) return Fail(error, "the changed picture is not the guest's pattern");
+
+        // "断开" shows once a refresh has reported him linked.
+        if (!WaitForLinkedRow()) return Fail(error, "the guest's row did not show him linked");
+        if (!ClickOperateButton(L"host: watch back", disconnectMs))
+            return Fail(error, "the placeholder did not come back after the click on \"断开\"");
+        if (!WaitForFrame(ShowsPlaceholder)) return Fail(error, "the picture that came back is not the placeholder");
+        m_stage.Command(L"watch off");
+        if (!WaitForCaption(0)) return Fail(error, "the disconnected guest's row stayed");
+        return true;
+    }
+
+    void Stop() { m_stage.Stop(); }
+    std::wstring Folder() const { return m_stage.Folder(); }
+    std::wstring LogTail() const { return m_stage.HostLogTail(30); }
+
+private:
+    static bool Fail(std::string& error, const char* why) {
+        error = why;
+        return false;
+    }
+
+    std::vector<std::wstring> ReadLog() const {
+        std::vector<std::wstring> lines;
+        std::wistringstream in(m_stage.HostLogTail(1000000));
+        for (std::wstring line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    size_t LogLines() const { return ReadLog().size(); }
+
+    // The tick at the end of the first line after `from` that contains `what`.
+    bool WaitForLog(const wchar_t* what, size_t from, DWORD* tick = nullptr, size_t* at = nullptr) {
+        return WaitFor(
+            [&]() {
+                std::vector<std::wstring> lines = ReadLog();
+                for (size_t i = from; i < lines.size(); ++i) {
+                    if (lines[i].find(what) == std::wstring::npos) continue;
+                    size_t mark = lines[i].find(L"tick ");
+                    if (tick && mark != std::wstring::npos) *tick = std::wcstoul(lines[i].c_str() + mark + 5, nullptr, 10);
+                    if (at) *at = i;
+                    return true;
+                }
+                return false;
+            },
+            kStepLimitMs, 20);
+    }
+
+    // The pointer comes onto the first row from the foot of the list, as a
+    // person's does, and clicks its button; `ms` is the time from that click
+    // to the host's log line `outcome`.
+    bool ClickOperateButton(const wchar_t* outcome, double& ms) {
+        HostState state;
+        if (!m_stage.State(state)) return false;
+        std::vector<double> console = NumbersOf(state, L"console");
+        if (console.size() != 4) return false;
+        CConsoleLayout layout(static_cast<int>(console[2] - console[0]), static_cast<int>(console[3] - console[1]));
+        size_t from = LogLines();
+        Click(POINT{layout.Width() / 2, layout.Height() - 12});
+        size_t parked = 0;
+        if (!WaitForLog(L"host: input click", from, nullptr, &parked)) return false;
+        Click(layout.OperateButton(0));
+        DWORD clicked = 0, seen = 0;
+        size_t clickLine = 0;
+        if (!WaitForLog(L"host: input click", parked + 1, &clicked, &clickLine)) return false;
+        if (!WaitForLog(outcome, clickLine + 1, &seen)) return false;
+        ms = static_cast<double>(static_cast<DWORD>(seen - clicked));
+        return true;
+    }
+
+    void Click(const POINT& at) {
+        m_stage.Command(L"click console " + std::to_wstring(at.x) + L" " + std::to_wstring(at.y));
+    }
+
+    bool WaitForCaption(int rows) {
+        std::wstring wanted = L"连线申请人(" + std::to_wstring(rows) + L")";
+        HostState state;
+        return WaitFor([&]() { return m_stage.State(state) && state[L"caption"] == wanted; }, kStepLimitMs, 200);
+    }
+
+    bool WaitForFrame(bool (*shows)(const Picture&, const ItemView&)) {
+        Picture frame;
+        HostState state;
+        return WaitFor([&]() { return m_stage.Frame(frame, state) && shows(frame, ItemOf(state)); }, kStepLimitMs,
+                       200);
+    }
+
+    bool WaitForLinkedRow() {
+        return WaitFor(
+            [&]() {
+                Picture window;
+                HostState state;
+                if (!m_stage.Screenshot(window, state)) return false;
+                std::vector<double> frame = NumbersOf(state, L"window");
+                std::vector<double> console = NumbersOf(state, L"console");
+                if (frame.size() != 4 || console.size() != 4) return false;
+                CConsoleLayout layout(static_cast<int>(console[2] - console[0]),
+                                      static_cast<int>(console[3] - console[1]));
+                RECT cell = layout.StatusCell(0);
+                OffsetRect(&cell, static_cast<int>(console[0] - frame[0]), static_cast<int>(console[1] - frame[1]));
+                return InkLikeness(CellInk(window, cell, kGreen), ReferenceInk(L"[连线中]")) >= kSameText;
+            },
+            kStepLimitMs, 200);
+    }
+
+    CStage m_stage;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
+    if (rounds < 1) {
+        std::fprintf(stderr, "usage: latency_bench.exe [ROUNDS]   (at least 1)\n");
+        return 2;
+    }
+    CLatencyBench bench;
+    std::string error;
+    if (!bench.Start(error)) {
+        std::printf("latency: cannot start: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<double> connects, disconnects;
+    int status = 0;
+    for (int i = 1; i <= rounds; ++i) {
+        double connectMs = 0, disconnectMs = 0;
+        if (!bench.Round(connectMs, disconnectMs, error)) {
+            std::printf("latency: round %d failed: %s\nhost log (last lines):\n%s", i, error.c_str(),
+                        Utf8(bench.LogTail()).c_str());
+            status = 1;
+            break;
+        }
+        connects.push_back(connectMs);
+        disconnects.push_back(disconnectMs);
+        std::printf("latency: round %2d  接入 -> guest picture %6.0f ms   断开 -> placeholder %6.0f ms\n", i,
+                    connectMs, disconnectMs);
+        std::fflush(stdout);
+    }
+    if (!connects.empty()) {
+        std::printf("latency: %u rounds, frames every 33 ms\n", static_cast<unsigned>(connects.size()));
+        std::printf("latency: 接入 -> first guest picture   median %6.0f ms   worst %6.0f ms\n", Median(connects),
+                    *std::max_element(connects.begin(), connects.end()));
+        std::printf("latency: 断开 -> placeholder back      median %6.0f ms   worst %6.0f ms\n", Median(disconnects),
+                    *std::max_element(disconnects.begin(), disconnects.end()));
+    }
+    std::printf("latency: logs and pictures in %s\n", Utf8(bench.Folder()).c_str());
+    bench.Stop();
+    return status;
+}
