@@ -35,6 +35,8 @@ const DWORD kStepLimitMs = 45000;
 const char kViewer[] = "30001";
 const DWORD kGreen = 0x1E9E49;
 const double kSameText = 0.9;
+// The service's guest camera is 16:9.
+const int kBoxWidth = 480;
 
 std::vector<double> NumbersOf(const HostState& state, const wchar_t* key) {
     auto found = state.find(key);
@@ -73,12 +75,25 @@ public:
             error = "the service never saw the switch on";
             return false;
         }
+        // The box in the guest's shape from the start (the host gives it his
+        // picture's shape when it comes), so that the placeholder is drawn in
+        // the same box before and after him and looks the same again.
+        m_stage.Command(L"resize " + std::to_wstring(kBoxWidth) + L" " + std::to_wstring(kBoxWidth * 9 / 16));
+        HostState state;
+        if (!m_stage.State(state)) {
+            error = "the host did not answer";
+            return false;
+        }
         return true;
     }
 
     // One connect and one disconnect; false (with the reason) when a step
     // did not happen in time.
-    bool Round(double& connectMs, double& disconnectMs, std::string& error) {
+    // `pauseMs` passes between the row's appearance and the click: the row
+    // comes with a list refresh, which shares its pass with a video-info poll,
+    // so without it every round would click at the same point of the poll's
+    // period.
+    bool Round(DWORD pauseMs, double& connectMs, double& disconnectMs, std::string& error) {
         ServiceReply apply = m_stage.Post("/control/apply", std::string("tavrel_id=") + kViewer + "&nickname=" +
                                                                PercentEncode(Utf8(L"小明")) + "&speed=64");
         if (apply.Rs() != 1) return Fail(error, "the service refused the viewer");
@@ -87,6 +102,7 @@ public:
 
         m_stage.Command(L"watch on");
         if (!WaitForLog(L"host: watch on", LogLines())) return Fail(error, "the host did not start watching");
+        Sleep(pauseMs);
         if (!ClickOperateButton(L"host: watch changed", connectMs))
             return Fail(error, "the guest's picture did not come after the click on \"接入\"");
         if (!WaitForFrame(ShowsPattern)) return Fail(error, "the changed picture is not the guest's pattern");
@@ -218,9 +234,13 @@ int main(int argc, char** argv) {
     }
     std::vector<double> connects, disconnects;
     int status = 0;
+    // The same pauses in every run, spread evenly over the poll's 5000 ms
+    // period (steps of the golden ratio).
     for (int i = 1; i <= rounds; ++i) {
+        const double step = i * 0.6180339887;
+        const DWORD pauseMs = static_cast<DWORD>((step - static_cast<int>(step)) * 5000);
         double connectMs = 0, disconnectMs = 0;
-        if (!bench.Round(connectMs, disconnectMs, error)) {
+        if (!bench.Round(pauseMs, connectMs, disconnectMs, error)) {
             std::printf("latency: round %d failed: %s\nhost log (last lines):\n%s", i, error.c_str(),
                         Utf8(bench.LogTail()).c_str());
             status = 1;
@@ -228,8 +248,9 @@ int main(int argc, char** argv) {
         }
         connects.push_back(connectMs);
         disconnects.push_back(disconnectMs);
-        std::printf("latency: round %2d  接入 -> guest picture %6.0f ms   断开 -> placeholder %6.0f ms\n", i,
-                    connectMs, disconnectMs);
+        std::printf("latency: round %2d  (clicked %4lu ms after the row came)  接入 -> guest picture %6.0f ms   "
+                    "断开 -> placeholder %6.0f ms\n",
+                    i, static_cast<unsigned long>(pauseMs), connectMs, disconnectMs);
         std::fflush(stdout);
     }
     if (!connects.empty()) {
