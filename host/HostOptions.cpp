@@ -109,5 +109,10 @@ const wchar_t* HostUsage() {
            L"  --control FILE            follow commands appended to FILE (see README)\n"
            L"  --headless SECONDS        run that long without a person, then exit\n"
            L"  --screenshot-dir DIR      save window screenshots there (at intervals and at the end)\n"
-           L"  --screenshot-interval MS  time between screenshots (default 1000)\n";
+           L"  --screenshot-interval MS  time between screenshots (default 1000)\n"
+           L"\n"
+           L"Keys: Tab in the host window gives the plug-in's console the keyboard (a click on it\n"
+           L"does too; Tab there gives it back). In the console Up and Down select a row, Enter\n"
+           L"works its button (\"接入\" / \"断开\"); in the replace prompt Enter confirms and\n"
+           L"Escape cancels.\n";
 }

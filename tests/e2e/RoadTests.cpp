@@ -186,5 +186,78 @@ TEST_F(RoadTest, ASecondViewerReplacesTheFirstAndADroppedStreamComesBack) {
     }
 }
 
+
+// The keys go out as a person's through the system's input queue to whichever
+// window has the keyboard; the host's state says which one that is.
+TEST_F(RoadTest, TheStreamerWorksTheConsoleFromTheKeyboard) {
+    Apply("30001", L"小明", 64);
+    Apply("30002", L"Alice", 128);
+    ASSERT_TRUE(WaitForCaption(2));
+    ConsoleShot shot;
+    ASSERT_TRUE(Shoot(shot));
+    HostState state;
+    auto focusIs = [&](const wchar_t* where) {
+        return WaitFor([&]() { return m_stage.State(state) && state[L"focus"] == where; }, kSeenLimitMs, 200);
+    };
+    // A click on the console gives it the keyboard; Tab hands it to the host and back.
+    ParkPointer(shot);
+    ASSERT_TRUE(focusIs(L"console")) << Utf8(state[L"focus"]);
+    m_stage.Command(L"key tab");
+    ASSERT_TRUE(focusIs(L"host")) << Utf8(state[L"focus"]);
+    m_stage.Command(L"key tab");
+    ASSERT_TRUE(focusIs(L"console")) << Utf8(state[L"focus"]);
+
+    // Down selects the first row, Enter connects him.
+    long long mark = m_stage.LastSeq();
+    m_stage.Command(L"key down enter");
+    ASSERT_FALSE(WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "1"}, {"apply_tavrel_id", "30001"}})
+                     .isNull())
+        << "Enter on the selected row sent no connect";
+    // The selection moves to Alice: 小明's row shows his status again, linked.
+    m_stage.Command(L"key down");
+    ASSERT_TRUE(WaitFor([&]() { return Shoot(shot) && RowShows(shot, 0, {L"小明", kNameColour}, {L"[连线中]", kGreen}); },
+                        kSeenLimitMs, 500));
+
+    // Enter on Alice asks first; Escape is "取消" and sends nothing.
+    const POINT confirm = shot.layout.ConfirmButton();
+    auto promptShown = [&]() {
+        if (!Shoot(shot)) return false;
+        DWORD button = shot.window.At(shot.origin.x + confirm.x - 40, shot.origin.y + confirm.y);
+        return static_cast<int>(button & 0xFF) > static_cast<int>((button >> 16) & 0xFF) + 40;  // its blue "确定"
+    };
+    mark = m_stage.LastSeq();
+    m_stage.Command(L"key enter");
+    ASSERT_TRUE(WaitFor(promptShown, kSeenLimitMs, 300)) << "no replace prompt";
+    m_stage.Command(L"key escape");
+    ASSERT_TRUE(WaitFor([&]() { return !promptShown(); }, kSeenLimitMs, 300)) << "Escape left the prompt open";
+    Sleep(kQuietMs);
+    EXPECT_TRUE(m_stage.Requests(mark, "/pcapi/modifyapplystatus.php").empty()) << "a cancelled prompt sent a request";
+
+    // Enter again, and Enter in the prompt confirms: 小明 goes, Alice comes.
+    m_stage.Command(L"key enter");
+    ASSERT_TRUE(WaitFor(promptShown, kSeenLimitMs, 300));
+    m_stage.Command(L"key enter");
+    Json::Value connect =
+        WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "1"}, {"apply_tavrel_id", "30002"}});
+    ASSERT_FALSE(connect.isNull()) << "the confirmed replacement sent no connect";
+    Json::Value modifications = m_stage.Requests(mark, "/pcapi/modifyapplystatus.php");
+    ASSERT_GE(modifications.size(), 2u);
+    EXPECT_EQ(modifications[0]["fields"]["operation"].asString(), "3");
+    EXPECT_EQ(modifications[0]["fields"]["apply_tavrel_id"].asString(), "30001");
+
+    // Away from the console its selection is not drawn: Alice's row shows her linked.
+    m_stage.Command(L"key tab");
+    ASSERT_TRUE(focusIs(L"host"));
+    ASSERT_TRUE(WaitFor([&]() { return Shoot(shot) && RowShows(shot, 0, {L"Alice", kNameColour}, {L"[连线中]", kGreen}); },
+                        kSeenLimitMs, 500));
+    // Back in the console, Enter on her row disconnects her.
+    mark = m_stage.LastSeq();
+    m_stage.Command(L"key tab enter");
+    ASSERT_FALSE(WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "3"}, {"apply_tavrel_id", "30002"}})
+                     .isNull())
+        << "Enter on the guest's row sent no disconnect";
+    EXPECT_TRUE(WaitFor([&]() { return m_stage.Video()["child_video"].asInt() == 1; }, kSeenLimitMs));
+}
+
 }  // namespace
 }  // namespace e2e
