@@ -54,21 +54,37 @@ void CAppliedListItemUI::DoInit() {
     for (DuiLib::CLabelUI* label : {m_nameLabel, m_speedLabel, m_statusLabel}) {
         if (label) label->SetMouseEnabled(false);
     }
-    ShowStatusLabel();
+    ShowRestingLook();
     RefreshLabels();
 }
 
 void CAppliedListItemUI::DoEvent(DuiLib::TEventUI& event) {
     if (event.Type == DuiLib::UIEVENT_MOUSELEAVE) {
-        ShowStatusLabel();
+        ShowRestingLook();
     } else if (event.Type == DuiLib::UIEVENT_MOUSEENTER) {
         if (m_statusTab && m_operateButton) m_statusTab->SelectItem(m_operateButton);
     }
     CListContainerElementUI::DoEvent(event);
 }
 
-void CAppliedListItemUI::ShowStatusLabel() {
-    if (m_statusTab && m_statusLabel) m_statusTab->SelectItem(m_statusLabel);
+void CAppliedListItemUI::ShowRestingLook() {
+    if (!m_statusTab) return;
+    if (m_keySelected && m_operateButton) m_statusTab->SelectItem(m_operateButton);
+    else if (m_statusLabel) m_statusTab->SelectItem(m_statusLabel);
+}
+
+void CAppliedListItemUI::SetKeySelected(bool selected) {
+    if (m_keySelected == selected) return;
+    m_keySelected = selected;
+    // Under the pointer the row keeps its hover look either way.
+    if (!m_bHot) ShowRestingLook();
+    Invalidate();
+}
+
+void CAppliedListItemUI::PaintBkColor(HDC hDC) {
+    CListContainerElementUI::PaintBkColor(hDC);
+    if (m_keySelected && !m_bHot && !m_bSelected && m_pOwner)
+        DuiLib::CRenderEngine::DrawColor(hDC, m_rcItem, m_pOwner->GetItemHotBkColor());
 }
 
 void CAppliedListItemUI::SetRecord(const ApplicantRecord* record) {
@@ -83,7 +99,7 @@ void CAppliedListItemUI::RefreshLabels() {
         for (DuiLib::CLabelUI* label : {m_nameLabel, m_speedLabel, m_statusLabel}) {
             if (label) label->SetText(L"");
         }
-        ShowStatusLabel();
+        ShowRestingLook();
         return;
     }
     if (m_nameLabel) m_nameLabel->SetText(AnsiToWide(m_record->user_nickname).c_str());
@@ -98,7 +114,7 @@ void CAppliedListItemUI::RefreshLabels() {
         m_statusLabel->SetText(look.text);
         m_statusLabel->SetTextColor(look.color);
     }
-    ShowStatusLabel();
+    ShowRestingLook();
     if (m_operateButton) m_operateButton->SetText(look.button);
 }
 

@@ -1,6 +1,7 @@
 // One row of the console's applicant list: the applicant's nickname, measured
-// bandwidth and link status, and, while the pointer is over the row, the button
-// of the operation his status allows ("接入" connects, "断开" disconnects).
+// bandwidth and link status, and, while the pointer is over the row or the
+// keyboard has selected it, the button of the operation his status allows
+// ("接入" connects, "断开" disconnects).
 //
 // Made by the "AppliedListItem" tag of the row template; owned by the list it
 // is added to. Keeps its own deep copy of the applicant's record (host
@@ -20,8 +21,14 @@ public:
     LPCTSTR GetClass() const override;               // "AppliedListItemUI"
     LPVOID GetInterface(LPCTSTR pstrName) override;  // adds "AppliedListItem"
     void DoInit() override;
-    // Pointer over the row: the operate button; pointer gone: the status text.
+    // Pointer over the row: the operate button; pointer gone: the status text
+    // (the button stays while the keyboard's selection is on the row).
     void DoEvent(DuiLib::TEventUI& event) override;
+    // The keyboard's selection drawn as the pointer's hover is: the hot
+    // background and the operate button.
+    void PaintBkColor(HDC hDC) override;
+    void SetKeySelected(bool selected);
+    bool IsKeySelected() const { return m_keySelected; }
 
     // Copies the record (null: nothing happens) and shows it.
     void SetRecord(const ApplicantRecord* record);
@@ -47,7 +54,8 @@ public:
     static StatusLook LookOf(int status);
 
 private:
-    void ShowStatusLabel();
+    // The status text, or the button while the keyboard's selection is here.
+    void ShowRestingLook();
 
     ApplicantRecord* m_record = nullptr;
     DuiLib::CLabelUI* m_nameLabel = nullptr;
@@ -55,4 +63,5 @@ private:
     DuiLib::CLabelUI* m_statusLabel = nullptr;
     DuiLib::CButtonUI* m_operateButton = nullptr;
     DuiLib::CTabLayoutUI* m_statusTab = nullptr;
+    bool m_keySelected = false;
 };

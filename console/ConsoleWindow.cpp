@@ -53,6 +53,11 @@ LRESULT CConsoleWindow::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, 
         else if (wParam == 0) StopGuestPlayback();
         return 0;
     case WM_LINK_PLATFORM_STATE: OnPlatformState(wParam); return 0;
+    case WM_KEYDOWN:
+        if (OnKeyDown(wParam)) return 0;
+        break;
+    case WM_SETFOCUS: OnFocusChanged(true); break;
+    case WM_KILLFOCUS: OnFocusChanged(false); break;
     case WM_DESTROY: OnDestroyWindow(); break;
     default: break;
     }
@@ -203,6 +208,7 @@ void CConsoleWindow::UpdateApplicantRow(const ApplicantRecord& record) {
 void CConsoleWindow::RemoveApplicantRow(const ApplicantRecord& record) {
     CAppliedListItemUI* row = FindApplicantRow(record.tavrel_id);
     if (!row) return;
+    if (record.tavrel_id == m_keyRowId) m_keyRowId.clear();
     m_list->Remove(row);
     UpdateCaptionCount();
 }
@@ -213,6 +219,7 @@ void CConsoleWindow::ClearApplicantRows() {
             if (AsRow(m_list->GetItemAt(i))) m_list->RemoveAt(i);
         }
     }
+    m_keyRowId.clear();
     UpdateCaptionCount();
 }
 

@@ -38,6 +38,8 @@ public:
     int CountApplicantRows() const;
     // The first row whose applicant has exactly that tavrel_id, or null.
     CAppliedListItemUI* FindApplicantRow(const std::string& tavrelId) const;
+    // The applicant the keyboard's selection is on (empty: none).
+    const std::string& KeySelection() const { return m_keyRowId; }
 
     // Set by the creator for the time of Create: the object may be deleted
     // inside Create when the native window cannot be made.
@@ -73,6 +75,14 @@ private:
     void ClearApplicantRows();
     void RefreshOperateButtons();
 
+    // The streamer's keys (ConsoleKeys.cpp): true when the key was taken.
+    bool OnKeyDown(WPARAM key);
+    void MoveKeySelection(int step);
+    void OnFocusChanged(bool focused);
+    // Draws the keyboard's selection on its row, and on no other, while the
+    // window has the keyboard.
+    void ShowKeySelection();
+
     // The streamer's actions (ConsoleActions.cpp).
     void OnRowAction(DuiLib::CControlUI* button);
     void OnConfirmReplace();
@@ -96,6 +106,10 @@ private:
     bool m_guestLinked = false;
 
     std::string m_promptApplicantId;  // whom the open replace prompt is about
+    // The row the keyboard works on, by applicant, so that it stays with him
+    // when his row moves; kept while the window is without the keyboard.
+    std::string m_keyRowId;
+    bool m_hasKeyboard = false;
     bool* m_deleted = nullptr;
     CDialogBuilderCallbackEx m_builderCallback;
 };

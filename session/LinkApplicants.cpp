@@ -12,6 +12,9 @@
 namespace {
 
 bool IsGoneStatus(int status) { return status == 3 || status == 4 || status == 6 || status == 7; }
+
+const DWORD kFollowPeriod = 500;
+const DWORD kFollowLimit = 10000;
 bool IsLinkedStatus(int status) { return status == 1 || status == 5; }
 
 }  // namespace
@@ -275,6 +278,9 @@ void CLinkSession::StatusRequestTask() {
             StoreToken(target, tokenOut);
             tokenStored = true;
         }
+        // Whatever follows (the confirmation, the replacement's connect), the
+        // guest's stream is about to start or end.
+        StartFastFollow(op == 1);
         if (isDisconnect) {
             outcome = 3;
         } else if (tokenStored) {
@@ -292,14 +298,42 @@ void CLinkSession::StatusRequestTask() {
 
 // ------------------------------------------------ the guest's stream
 
+void CLinkSession::StartFastFollow(bool expectLive) {
+    if (m_following) EndFastFollow(L"a newer link change takes over");
+    m_following = true;
+    m_followExpectLive = expectLive;
+    m_followStartTick = m_clock->Tick();
+    m_followPolls = 0;
+    // The first poll goes out in this very pass.
+    m_lastVideoInfoTick.store(0);
+    LogLine(std::wstring(L"VelaroPlugin fast follow start: video info every ") + std::to_wstring(kFollowPeriod) +
+            L" ms until the guest's stream " + (expectLive ? L"is live" : L"is gone") + L", for at most " +
+            std::to_wstring(kFollowLimit) + L" ms");
+}
+
+void CLinkSession::EndFastFollow(const wchar_t* why) {
+    m_following = false;
+    const DWORD elapsed = static_cast<DWORD>(m_clock->Tick() - m_followStartTick);
+    LogLine(std::wstring(L"VelaroPlugin fast follow end: ") + why + L", " + std::to_wstring(m_followPolls) +
+            L" poll(s) in " + std::to_wstring(elapsed) + L" ms; video info every " + std::to_wstring(kPeriod) +
+            L" ms again");
+}
+
 void CLinkSession::VideoInfoTask() {
-    if (!OBSEX_GetRuvoPushing() || !PeriodPassed(m_lastVideoInfoTick.load())) return;
+    // Ends on time also while the polls wait for the host to push again.
+    if (m_following && static_cast<DWORD>(m_clock->Tick() - m_followStartTick) >= kFollowLimit)
+        EndFastFollow(L"no change in time");
+    if (!OBSEX_GetRuvoPushing() || !PeriodPassed(m_lastVideoInfoTick.load(), m_following ? kFollowPeriod : kPeriod))
+        return;
     m_lastVideoInfoTick.store(m_clock->Tick());
 
     std::string childVideoUrl;
     std::string childOwner;
     int childVideo = 1;
+    if (m_following) ++m_followPolls;
     if (GetVideoInfo(childVideoUrl, childVideo, childOwner) != 0) return;
+    if (m_following && (childVideo == 2) == m_followExpectLive)
+        EndFastFollow(m_followExpectLive ? L"the guest's stream is live" : L"the guest's stream is gone");
 
     if (childVideo != m_childVideoState.load()) {
         if (childVideo == 2) {

@@ -9,7 +9,6 @@
 namespace {
 
 const DWORD kPassPause = 50;
-const DWORD kPeriod = 5000;
 const DWORD kSwitchOffWait = 12000;
 const DWORD kSwitchOffPoll = 30;
 const DWORD kThreadEndAllowance = 30000;
@@ -38,6 +37,10 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_lastVideoInfoTick(0),
       m_childVideoState(3),
       m_lastSwitchTick(0),
+      m_following(false),
+      m_followExpectLive(false),
+      m_followStartTick(0),
+      m_followPolls(0),
       m_clock(clock ? clock : SystemLinkClock()),
       m_mergeDepth(0) {}
 
@@ -56,9 +59,11 @@ void CLinkSession::Unlock() { OSLeaveMutex(m_mutex); }
 
 // A stored tick of 0 means "none yet": the task is due at once, also in the
 // first seconds after the counter wrapped.
-bool CLinkSession::PeriodPassed(DWORD since) const {
-    return since == 0 || static_cast<DWORD>(m_clock->Tick() - since) >= kPeriod;
+bool CLinkSession::PeriodPassed(DWORD since, DWORD period) const {
+    return since == 0 || static_cast<DWORD>(m_clock->Tick() - since) >= period;
 }
+
+bool CLinkSession::PeriodPassed(DWORD since) const { return PeriodPassed(since, kPeriod); }
 
 void CLinkSession::SetConsoleWindow(HWND window) { m_consoleWnd.store(window); }
 

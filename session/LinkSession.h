@@ -118,6 +118,9 @@ public:
     std::string TokenOf(const std::string& id);
 
 private:
+    // Of the polls, and of the retries of a failed switch.
+    static constexpr DWORD kPeriod = 5000;
+
     // ------------------------------------------------ notifications (LinkNotify.cpp)
     void NotifySwitchChanged(bool on);
     void NotifyApplicantChanged(const ApplicantRecord& record);
@@ -126,7 +129,11 @@ private:
 
     void Lock();
     void Unlock();
+    bool PeriodPassed(DWORD since, DWORD period) const;
     bool PeriodPassed(DWORD since) const;
+    // The quick video-info polls after a link change (LinkApplicants.cpp).
+    void StartFastFollow(bool expectLive);
+    void EndFastFollow(const wchar_t* why);
     void StoreToken(const std::string& id, const std::string& token);
     void ForgetApplicant(const CApplicantIndex::Probe& found, const std::string& id);
     void CompactApplicants();
@@ -164,6 +171,15 @@ private:
     std::atomic<DWORD> m_lastVideoInfoTick;
     std::atomic<int> m_childVideoState;
     DWORD m_lastSwitchTick;
+
+    // After a connect or disconnect the service accepted, the guest's stream
+    // starts or ends within a second or so; the 5000 ms poll alone would leave
+    // the streamer waiting for it. So the video info is polled every 500 ms
+    // until the state has changed that way or 10000 ms have passed. Worker only.
+    bool m_following;
+    bool m_followExpectLive;  // waiting for child_video 2, else for anything but 2
+    DWORD m_followStartTick;
+    int m_followPolls;
 
     ILinkClock* m_clock;
     // Beside the ordered list, so that a refresh of many applicants is merged in

@@ -329,7 +329,7 @@ void ConsoleTest::OpenConsole() {
 void ConsoleTest::TearDown() {
     // As the host ends a scene: the source goes first and has its console end
     // the guest's playback.
-    delete m_source;
+    SdkDestroy(m_source);
     m_source = nullptr;
     if (m_hwnd && IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
     Drain();

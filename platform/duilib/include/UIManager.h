@@ -110,7 +110,8 @@ public:
     // position (after the controls under it moved).
     void RefreshHover();
 
-    // The window's message handling for the toolkit: paint, size, timers, mouse.
+    // The window's message handling for the toolkit: paint, size, timers, mouse
+    // (a press also gives the window the keyboard).
     // true when the message was handled (lRes is the answer).
     bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 

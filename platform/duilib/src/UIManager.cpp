@@ -433,6 +433,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        // A window that is pressed on takes the keyboard, as a control would.
+        if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
         m_ptLastMouse = pt;
         m_bMouseInside = true;
         UpdateHover(pt, true);
