@@ -12,10 +12,13 @@
 namespace {
 
 bool IsGoneStatus(int status) { return status == 3 || status == 4 || status == 6 || status == 7; }
+bool IsLinkedStatus(int status) { return status == 1 || status == 5; }
 
+// The local service starts or ends the guest's stream as it confirms; a real
+// one within about a second. Ten seconds cover a slow one without polling a
+// service that will never change twice a second for long.
 const DWORD kFollowPeriod = 500;
 const DWORD kFollowLimit = 10000;
-bool IsLinkedStatus(int status) { return status == 1 || status == 5; }
 
 }  // namespace
 
@@ -299,7 +302,7 @@ void CLinkSession::StatusRequestTask() {
 // ------------------------------------------------ the guest's stream
 
 void CLinkSession::StartFastFollow(bool expectLive) {
-    if (m_following) EndFastFollow(L"a newer link change takes over");
+    if (m_following) EndFastFollow(L"a newer link change takes over", false);
     m_following = true;
     m_followExpectLive = expectLive;
     m_followStartTick = m_clock->Tick();
@@ -311,18 +314,19 @@ void CLinkSession::StartFastFollow(bool expectLive) {
             std::to_wstring(kFollowLimit) + L" ms");
 }
 
-void CLinkSession::EndFastFollow(const wchar_t* why) {
+void CLinkSession::EndFastFollow(const wchar_t* why, bool backToPeriod) {
     m_following = false;
     const DWORD elapsed = static_cast<DWORD>(m_clock->Tick() - m_followStartTick);
-    LogLine(std::wstring(L"VelaroPlugin fast follow end: ") + why + L", " + std::to_wstring(m_followPolls) +
-            L" poll(s) in " + std::to_wstring(elapsed) + L" ms; video info every " + std::to_wstring(kPeriod) +
-            L" ms again");
+    std::wstring line = std::wstring(L"VelaroPlugin fast follow end: ") + why + L", " +
+                        std::to_wstring(m_followPolls) + L" poll(s) in " + std::to_wstring(elapsed) + L" ms";
+    if (backToPeriod) line += L"; video info every " + std::to_wstring(kPeriod) + L" ms again";
+    LogLine(line);
 }
 
 void CLinkSession::VideoInfoTask() {
     // Ends on time also while the polls wait for the host to push again.
     if (m_following && static_cast<DWORD>(m_clock->Tick() - m_followStartTick) >= kFollowLimit)
-        EndFastFollow(L"no change in time");
+        EndFastFollow(L"no change in time", true);
     if (!OBSEX_GetRuvoPushing() || !PeriodPassed(m_lastVideoInfoTick.load(), m_following ? kFollowPeriod : kPeriod))
         return;
     m_lastVideoInfoTick.store(m_clock->Tick());
@@ -333,7 +337,7 @@ void CLinkSession::VideoInfoTask() {
     if (m_following) ++m_followPolls;
     if (GetVideoInfo(childVideoUrl, childVideo, childOwner) != 0) return;
     if (m_following && (childVideo == 2) == m_followExpectLive)
-        EndFastFollow(m_followExpectLive ? L"the guest's stream is live" : L"the guest's stream is gone");
+        EndFastFollow(m_followExpectLive ? L"the guest's stream is live" : L"the guest's stream is gone", true);
 
     if (childVideo != m_childVideoState.load()) {
         if (childVideo == 2) {

@@ -133,7 +133,7 @@ private:
     bool PeriodPassed(DWORD since) const;
     // The quick video-info polls after a link change (LinkApplicants.cpp).
     void StartFastFollow(bool expectLive);
-    void EndFastFollow(const wchar_t* why);
+    void EndFastFollow(const wchar_t* why, bool backToPeriod);
     void StoreToken(const std::string& id, const std::string& token);
     void ForgetApplicant(const CApplicantIndex::Probe& found, const std::string& id);
     void CompactApplicants();

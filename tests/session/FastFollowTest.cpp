@@ -3,10 +3,11 @@
 // which the scripted service receives the polls are the session's own timing.
 #include "SessionFixture.h"
 
+#include "TestText.h"
+
 #include <OBSApiControl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -220,6 +221,38 @@ TEST_F(SessionTest, ReplacementIsFollowedThroughBothChanges) {
                     kStartLive,
                     L"VelaroPlugin fast follow end: the guest's stream is live, 2 poll(s) in 500 ms; video info every "
                     L"5000 ms again"}));
+}
+
+
+// The streamer takes the guest off again before his stream ever came: the
+// first follow gives way to the second, which sees at once that no stream is on.
+TEST_F(SessionTest, ANewerLinkChangeTakesOverTheFollow) {
+    auto script = std::make_shared<ServiceScript>();
+    Install(Service(), script);
+    m_clock.SetAutoAdvance(true);
+    MakeSession();
+    m_session->RequestSwitch(true);
+    m_session->Start();
+    ASSERT_TRUE(WaitUntil([&] { return m_session->IsChildVideoOn(); }));
+    ASSERT_EQ(m_session->RequestStatusChange(1, "A"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Service().Count(kModify) == 1; }));
+    const DWORD connected = Service().Requests(kModify)[0].tick;
+    ASSERT_TRUE(WaitUntil([&] { return PollsSince(Service(), connected).size() >= 2; }));
+    ASSERT_EQ(m_session->RequestStatusChange(3, "A"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Service().Count(kModify) == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return FollowLines(LogLines()).size() >= 4; }));
+    EXPECT_EQ(m_session->Stop(), 0);
+
+    const std::vector<std::wstring> lines = FollowLines(LogLines());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], kStartLive);
+    const std::wstring takenOver = L"VelaroPlugin fast follow end: a newer link change takes over, ";
+    EXPECT_EQ(lines[1].compare(0, takenOver.size(), takenOver), 0) << testing_support::Utf8(lines[1]);
+    EXPECT_EQ(lines[1].find(L"again"), std::wstring::npos) << "a follow goes on";
+    EXPECT_EQ(lines[2], kStartGone);
+    EXPECT_EQ(lines[3],
+              L"VelaroPlugin fast follow end: the guest's stream is gone, 1 poll(s) in 0 ms; video info every 5000 "
+              L"ms again");
 }
 
 }  // namespace
