@@ -47,6 +47,7 @@ Request g_requests[kRequests];
 int g_requestCount;
 volatile LONG g_slotCalls[5];
 CRITICAL_SECTION g_lock;
+bool g_applied;  // the viewer has applied
 bool g_guestLinked;
 
 void SetText(CRuvoBuff& buffer, const char* text) { buffer.SetValue(text, lstrlenA(text)); }
@@ -81,10 +82,10 @@ void Answer(const char* endpoint, const char* body, char* answer) {
         if (!on) g_guestLinked = false;
         wsprintfA(answer, "{\"rs\":1,\"data\":{\"result\":\"1\",\"switch\":\"%d\"}}", on ? 1 : 2);
     } else if (lstrcmpA(endpoint, "refreshapplylist.php") == 0) {
-        // One applicant: applying (update_time 100), then linked (101).
+        // One applicant once he applied: applying (update_time 100), then linked (101).
         const int cursor = FormInt(body, "last_request_updatetime", 0);
         const int stamp = g_guestLinked ? 101 : 100;
-        if (cursor >= stamp) {
+        if (!g_applied || cursor >= stamp) {
             lstrcpyA(answer, "{\"rs\":1,\"data\":{\"count\":\"0\",\"list\":[]}}");
         } else {
             wsprintfA(answer,
@@ -170,6 +171,12 @@ void MsvcHostStartHelper() {
 void MsvcHostStopHelper() {
     delete static_cast<ScriptedHelp*>(gm_RuvoNTHelp);
     gm_RuvoNTHelp = nullptr;
+}
+
+void MsvcHostViewerApplies() {
+    EnterCriticalSection(&g_lock);
+    g_applied = true;
+    LeaveCriticalSection(&g_lock);
 }
 
 const char* MsvcHostApiBase() { return kApiBase; }

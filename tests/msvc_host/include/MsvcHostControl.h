@@ -34,6 +34,8 @@ MSVCHOST_OBSAPI int MsvcHostReservedGraphicsCalls();
 // ---- TavrelHelp.dll
 MSVCHOST_HELPER void MsvcHostStartHelper();
 MSVCHOST_HELPER void MsvcHostStopHelper();
+// From now on the service lists one applicant, "guest7".
+MSVCHOST_HELPER void MsvcHostViewerApplies();
 MSVCHOST_HELPER const char* MsvcHostApiBase();
 // Requests to an endpoint ("childvideocontrol.php"), and request `index` of it:
 // the full address, the body and the two trailing integers.
