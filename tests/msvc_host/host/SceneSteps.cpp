@@ -232,11 +232,17 @@ void RunConsole(HostContext& host) {
           "  the placement report is in the output's 1280 x 720");
 
     // The streamer points at the applicant's row and clicks its connect button.
-    PostMouse(host.console, WM_MOUSEMOVE, 0, 150, 51);
-    PostMouse(host.console, WM_MOUSEMOVE, 0, 258, 51);
-    PostMouse(host.console, WM_LBUTTONDOWN, MK_LBUTTON, 258, 51);
-    PostMouse(host.console, WM_LBUTTONUP, 0, 258, 51);
-    WaitFor(ConnectSent, nullptr, 5000);
+    // Other test programs share the display's pointer and may move it away
+    // meanwhile, which hides the button again: then point and click anew
+    // (once the request is pending the button is disabled, so a click too
+    // many does nothing).
+    for (int attempt = 0; attempt < 4 && !ConnectSent(nullptr); ++attempt) {
+        PostMouse(host.console, WM_MOUSEMOVE, 0, 150, 51);
+        PostMouse(host.console, WM_MOUSEMOVE, 0, 258, 51);
+        PostMouse(host.console, WM_LBUTTONDOWN, MK_LBUTTON, 258, 51);
+        PostMouse(host.console, WM_LBUTTONUP, 0, 258, 51);
+        WaitFor(ConnectSent, nullptr, 2000);
+    }
     CheckRequest("modifyapplystatus.php", "operation=1",
                  "tavrel_id=host1&video_id=video1&operation=1&apply_tavrel_id=guest7&token=&platform=pc");
     Check(MsvcHostHelperSlotCalls(0) == 0 && MsvcHostHelperSlotCalls(2) > 0 && MsvcHostHelperSlotCalls(3) > 0,
