@@ -168,8 +168,8 @@ void RunDestruction(HostContext& host) {
     }
     if (host.item) MsvcHostFreeRootElement(host.item);
     host.item = nullptr;
-    Check(MsvcHostReservedGraphicsCalls() == 0 && host.wnd->unexpected == 0,
-          "no reserved graphics slot and no other console service called");
+    Check(MsvcHostReservedGraphicsCalls() == 0 && host.wnd->unexpected == 0 && MsvcHostMessageBoxCount() == 0,
+          "no reserved graphics slot, no other console service, no message box");
 }
 
 void RunUnload(HostContext& host) {
