@@ -65,6 +65,12 @@ bool AllPixels(const TextureRecord& r, const unsigned char* pixel) {
     return true;
 }
 
+#if defined(_M_IX86)
+typedef void*(__thiscall* DeletingDestructor)(ImageSource* self, unsigned int flags);
+#else
+typedef void* (*DeletingDestructor)(ImageSource* self, unsigned int flags);
+#endif
+
 }  // namespace
 
 void RunGuestPictures(HostContext& host) {
@@ -152,10 +158,13 @@ void RunDestruction(HostContext& host) {
         const int offs = RequestsWith("childvideocontrol.php", "switch=2");
         const int textures = host.graphics->TextureCount();
         host.alloc->Watch(host.source);
-        // The destructor's table slot 0 with bit 0 set: destroy and free.
-        delete host.source;
+        // What `delete` does here, spelled out so that the answer is checked too:
+        // table slot 0 with bit 0 set destroys, frees and answers the object.
+        DeletingDestructor slot0 = (*reinterpret_cast<DeletingDestructor**>(host.source))[0];
+        void* answer = slot0(host.source, 1);
+        Check(answer == host.source && host.alloc->WatchedFreed(),
+              "slot 0 with flags 1 destroyed the source, freed its block in the host allocator and answered it");
         host.source = nullptr;
-        Check(host.alloc->WatchedFreed(), "delete through slot 0 freed the source's block in the host allocator");
         Check(RequestsWith("childvideocontrol.php", "switch=2") == offs + 1,
               "the source switched the child video off before it went");
         int destroyedAndFreed = 0;

@@ -45,7 +45,8 @@ MSVCHOST_HELPER BOOL MsvcHostRequest(const char* endpoint, int index, char* url,
 // Calls of each helper slot (0 to 4).
 MSVCHOST_HELPER int MsvcHostHelperSlotCalls(int slot);
 
-// ---- VelaroPlugin/RVPlayer.dll
+// ---- VelaroPlugin/RVPlayer.dll: the plug-in loads it, so the host reaches
+// these through GetProcAddress on the loaded module, never by import.
 struct MsvcHostPlayerLog {
     int created, freed;
     HWND createWindow;
