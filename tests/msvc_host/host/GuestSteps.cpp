@@ -65,11 +65,7 @@ bool AllPixels(const TextureRecord& r, const unsigned char* pixel) {
     return true;
 }
 
-#if defined(_M_IX86)
-typedef void*(__thiscall* DeletingDestructor)(ImageSource* self, unsigned int flags);
-#else
-typedef void* (*DeletingDestructor)(ImageSource* self, unsigned int flags);
-#endif
+typedef void*(SDK_MEMBER_CALL* DeletingDestructor)(ImageSource* self, unsigned int flags);
 
 }  // namespace
 
