@@ -1,5 +1,7 @@
 #include "HostApp.h"
 
+#include "ModuleVersion.h"
+
 #include "WindowThunk.h"
 
 #include "HostLayout.h"
@@ -140,6 +142,11 @@ void CHostApp::LoadPluginModule() {
     if (!m_plugin.Load(m_options.pluginPath, error)) {
         HostLog(L"host: error " + error);
         m_pluginProblem = L"The plug-in could not be loaded.";
+    } else {
+        // Support reads which build the streamer runs from this line.
+        std::wstring version = ModuleVersionText(m_plugin.Path());
+        HostLog(L"host: plug-in " + m_plugin.Path() + L" loaded, version " +
+                (version.empty() ? std::wstring(L"unknown (no version resource)") : version));
     }
     m_consoleSize = kFallbackConsoleSize;
     const PluginEntryPoints& entry = m_plugin.Entry();

@@ -44,6 +44,10 @@ bool ParseHostOptions(const std::vector<std::wstring>& args, const std::wstring&
             options.help = true;
             continue;
         }
+        if (name == L"--version") {
+            options.version = true;
+            continue;
+        }
         if (name == L"--push") {
             options.push = true;
             continue;
@@ -110,6 +114,7 @@ const wchar_t* HostUsage() {
            L"  --headless SECONDS        run that long without a person, then exit\n"
            L"  --screenshot-dir DIR      save window screenshots there (at intervals and at the end)\n"
            L"  --screenshot-interval MS  time between screenshots (default 1000)\n"
+           L"  --version                 print the version and end\n"
            L"\n"
            L"Keys: Tab in the host window gives the plug-in's console the keyboard (a click on it\n"
            L"does too; Tab there gives it back). In the console Up and Down select a row, Enter\n"

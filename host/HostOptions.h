@@ -18,6 +18,7 @@ struct HostOptions {
     bool push = false;              // start pushing at start-up
     int platform = 0;               // stream platform at start-up
     bool help = false;
+    bool version = false;           // print the version and end
 };
 
 // `exeFolder` ends with a backslash; the defaults live there. False, with the

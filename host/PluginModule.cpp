@@ -42,12 +42,14 @@ bool CPluginModule::Load(const std::wstring& path, std::wstring& error) {
     }
     m_module = module;
     m_entry = entry;
+    m_path = where;
     return true;
 }
 
 void CPluginModule::Free() {
     if (!m_module) return;
     m_entry = PluginEntryPoints();
+    m_path.clear();
     FreeLibrary(m_module);
     m_module = nullptr;
 }

@@ -39,11 +39,14 @@ public:
     void Free();
     bool Loaded() const { return m_module != nullptr; }
     const PluginEntryPoints& Entry() const { return m_entry; }
+    // The full path the module was loaded from.
+    const std::wstring& Path() const { return m_path; }
 
     CPluginModule(const CPluginModule&) = delete;
     CPluginModule& operator=(const CPluginModule&) = delete;
 
 private:
     HMODULE m_module = nullptr;
+    std::wstring m_path;
     PluginEntryPoints m_entry;
 };

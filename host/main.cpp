@@ -1,13 +1,14 @@
 // velaro-host.exe entry: reads the command line and runs the host.
 #include "HostApp.h"
+#include "VelaroVersion.h"
 
 #include <objbase.h>
 #include <shellapi.h>
 
 namespace {
 
-void WriteToStandardError(const std::wstring& text) {
-    HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+void WriteToStandardHandle(DWORD which, const std::wstring& text) {
+    HANDLE handle = GetStdHandle(which);
     if (!handle || handle == INVALID_HANDLE_VALUE) return;
     int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
                                      nullptr);
@@ -16,6 +17,8 @@ void WriteToStandardError(const std::wstring& text) {
     DWORD written = 0;
     WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
+
+void WriteToStandardError(const std::wstring& text) { WriteToStandardHandle(STD_ERROR_HANDLE, text); }
 
 std::wstring ExecutableFolder() {
     wchar_t path[MAX_PATH] = {};
@@ -41,6 +44,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     if (options.help) {
         WriteToStandardError(HostUsage());
+        return 0;
+    }
+    if (options.version) {
+        WriteToStandardHandle(STD_OUTPUT_HANDLE, L"velaro-host " VELARO_VERSION_TEXT L"\n");
         return 0;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

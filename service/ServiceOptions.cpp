@@ -41,6 +41,7 @@ const char* ServiceUsage() {
            "  --stream-size WxH   guest camera picture size (default 640x360)\n"
            "  --stream-fps N      guest camera pictures per second (default 12)\n"
            "  --exit-after SEC    stop after SEC seconds\n"
+           "  --version           print the version and end\n"
            "  --help\n";
 }
 
@@ -59,6 +60,8 @@ bool ParseServiceOptions(const std::vector<std::string>& args, ServiceOptions& o
         std::string v;
         if (arg == "--help" || arg == "-h") {
             parsed.help = true;
+        } else if (arg == "--version") {
+            parsed.version = true;
         } else if (arg == "--demo-schedule") {
             parsed.demoSchedule = true;
         } else if (arg == "--port") {

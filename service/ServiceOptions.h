@@ -17,6 +17,7 @@ struct ServiceOptions {
     int exitAfterSeconds = 0;  // 0: run until asked to stop
     StreamFormat stream;
     bool help = false;
+    bool version = false;      // print the version and end
 };
 
 // False with a reason for an unknown option or a bad value.

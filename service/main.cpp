@@ -9,6 +9,7 @@
 #include "LiveService.h"
 #include "ServiceOptions.h"
 #include "Utf8Files.h"
+#include "VelaroVersion.h"
 
 namespace {
 
@@ -40,6 +41,10 @@ int main() {
     }
     if (options.help) {
         printf("%s", ServiceUsage());
+        return 0;
+    }
+    if (options.version) {
+        printf("live-service %s\n", VELARO_VERSION_NARROW);
         return 0;
     }
 
