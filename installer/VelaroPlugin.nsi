@@ -357,7 +357,9 @@ Section "Uninstall"
   SetOutPath "$TEMP"
   !insertmacro RemoveOurFile "VelaroPlugin.dll"
   !insertmacro RemoveOurFile "VelaroPlugin\RVPlayer.dll"
-  !insertmacro RemoveOurFile "${UNINSTALLER}"
+  ; Run in place (_?=) the uninstaller cannot remove itself; it normally runs
+  ; from a copy in the temp folder and can.
+  Delete "$hostFolder\${UNINSTALLER}"
   ; Only folders this setup made, and only when nothing else is in them.
   ${If} $createdSubfolder == 1
     RMDir "$hostFolder\VelaroPlugin"
