@@ -193,18 +193,23 @@ Function ScanFolderPrograms
   Pop $0
 FunctionEnd
 
-; $R8 = a program of the other architecture in folder $R9 or its parent (a
-; host keeps its executable in its plug-in folder or just above it), when no
-; program of this setup's architecture is there; "" when the folder fits or
-; nothing tells.
+; $R8 = a program of the other architecture in folder $R9 or, when $R9 holds
+; no program, in its parent (a host keeps its executable in its plug-in folder
+; or just above it); "" when a program of this setup's architecture is there
+; too, or nothing tells. The nearest folder with programs decides: a 32-bit
+; tool above a 64-bit host's folder (a setup program, say) says nothing
+; about the host.
 Function FindOtherArchitectureHost
   StrCpy $R8 ""
   StrCpy $R5 0
   StrCpy $R6 $R9
   Call ScanFolderPrograms
-  ${GetParent} $R9 $R6
-  ${If} $R6 != ""
-    Call ScanFolderPrograms
+  ${If} $R5 = 0
+  ${AndIf} $R8 == ""
+    ${GetParent} $R9 $R6
+    ${If} $R6 != ""
+      Call ScanFolderPrograms
+    ${EndIf}
   ${EndIf}
   ${If} $R5 > 0
     StrCpy $R8 ""
