@@ -63,7 +63,9 @@ int ModifyApplyStatus(int operation, int& result, std::string& tokenOut,
                       std::string applyTavrelId, std::string token) {
     try {
         CApiRequest request("modifyapplystatus.php");
-        if (!request.Begin()) return -1;
+        // Without the helper the body still goes to the log (with empty identity
+        // texts); sending it then fails as a failed exchange would.
+        request.Begin();
         const char* kTemplate =
             "tavrel_id=%s&video_id=%s&operation=%d&apply_tavrel_id=%s&token=%s&platform=pc";
         const std::string applicant = PercentEncode(applyTavrelId);

@@ -9,7 +9,8 @@ void ChildVideoWindowInfo(int locationInParentX, int locationInParentY, int wind
                           int shearHeight, int baseWidth, int baseHeight) {
     try {
         CApiRequest request("childvideowindowinfo.php");
-        if (!request.Begin()) return;
+        // Without the helper the body is still logged; sending it then fails.
+        request.Begin();
         const std::string body = FormatString(
             "tavrel_id=%s&video_id=%s&location_in_parent_x=%d&location_in_parent_y=%d"
             "&window_width=%d&window_height=%d&shear_origin_x=%d&shear_origin_y=%d"

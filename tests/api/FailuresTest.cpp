@@ -71,8 +71,9 @@ protected:
         EXPECT_LT(GetTickCount64() - start, 8000u) << "the exchange was not bounded in time";
     }
 
-    // Lines expected from a request that logs its body before sending.
-    size_t BodyLines() const { return GetParam() == Failure::NoHelper ? 0u : 1u; }
+    // Lines expected from a request that logs its body before sending: also
+    // without the helper, whose absence fails the request as a failed exchange.
+    size_t BodyLines() const { return 1u; }
 
     std::unique_ptr<CSilentServer> m_silent;
 };
