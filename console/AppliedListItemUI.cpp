@@ -104,9 +104,9 @@ void CAppliedListItemUI::RefreshLabels() {
     }
     if (m_nameLabel) m_nameLabel->SetText(AnsiToWide(m_record->user_nickname).c_str());
     if (m_speedLabel) {
-        // Kilobytes per second shown as kilobits; the product wraps in 32 bits
-        // rather than overflowing.
-        const int kilobits = static_cast<int>(static_cast<unsigned>(m_record->speed) * 8u);
+        // Kilobytes per second shown as kilobits, in 64 bits: eight times any
+        // 32-bit speed fits, so the row shows what the service sent.
+        const long long kilobits = static_cast<long long>(m_record->speed) * 8;
         m_speedLabel->SetText((std::to_wstring(kilobits) + L" kb/s").c_str());
     }
     const StatusLook look = LookOf(m_record->status);

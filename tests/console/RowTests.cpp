@@ -132,6 +132,18 @@ TEST_F(RowTest, EachStatusShowsItsTextColourAndOperation) {
     }
     EXPECT_EQ(row->NameLabel()->GetText(), L"小明");
     EXPECT_EQ(row->SpeedLabel()->GetText(), L"1000 kb/s");  // kilobytes shown as kilobits
+    // Speeds at the ends of the service's 32-bit range do not wrap.
+    const struct {
+        int speed;
+        const wchar_t* shown;
+    } speeds[] = {{2147483647, L"17179869176 kb/s"}, {268435456, L"2147483648 kb/s"}, {-2147483647 - 1, L"-17179869184 kb/s"}};
+    for (const auto& s : speeds) {
+        record.speed = s.speed;
+        row->SetRecord(&record);
+        EXPECT_EQ(row->SpeedLabel()->GetText(), s.shown) << s.speed;
+    }
+    record.speed = 125;
+    row->SetRecord(&record);
 
     record.user_nickname = "changed";
     EXPECT_EQ(row->Record()->user_nickname, WideToAnsi(L"小明"));  // a copy, not the caller's record
