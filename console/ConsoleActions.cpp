@@ -65,6 +65,9 @@ void CConsoleWindow::OnRowAction(DuiLib::CControlUI* button) {
 // kind 1 connects (operation 1), kind 2 disconnects (operation 3). Every
 // operate button is disabled until the session answers with a result.
 void CConsoleWindow::RequestOperation(CAppliedListItemUI* row, int kind) {
+    // Without a source nothing would be sent, and nothing would ever answer the
+    // pending request: the buttons would stay disabled for good.
+    if (!FindOwnSource()) return;
     m_pendingOperation = kind;
     RefreshOperateButtons();
     row->ShowOperating(kind);

@@ -135,6 +135,25 @@ TEST_F(ConsoleTest, ConnectWhileAGuestIsLinkedAsksFirstAndOnlyTheConfirmationCon
     EXPECT_EQ(requests[0].Field("apply_tavrel_id"), "A");
 }
 
+TEST_F(ConsoleTest, ConfirmingTheReplaceAfterTheSourceWentLeavesTheButtonsUsable) {
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", 0));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 0));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 1));
+    Drain();
+    ClickOperate("A");
+    ASSERT_TRUE(Find(L"VFrameEnsureLinkOther")->IsVisible());
+
+    delete m_source;  // the host ends the source while the prompt is open
+    m_source = nullptr;
+    Drain();
+    Click(m_hwnd, Center(Find(L"btn_continue_link")));
+    EXPECT_FALSE(Find(L"VFrameEnsureLinkOther")->IsVisible());
+    EXPECT_EQ(m_console->PendingOperation(), 0) << "no request went out, so none is pending";
+    EXPECT_TRUE(m_console->FindApplicantRow("A")->OperateButton()->IsEnabled());
+    EXPECT_TRUE(m_console->FindApplicantRow("B")->OperateButton()->IsEnabled());
+    EXPECT_NE(m_console->FindApplicantRow("A")->StatusLabel()->GetText(), L"正在接入");
+}
+
 TEST_F(ConsoleTest, EveryOperateButtonIsDisabledWhileARequestIsOutstanding) {
     ASSERT_TRUE(PostApplicant(m_hwnd, "A", 0));
     ASSERT_TRUE(PostApplicant(m_hwnd, "B", 0));
