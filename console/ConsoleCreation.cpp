@@ -1,6 +1,7 @@
 #include "ConsoleCreation.h"
 
 #include "ConsoleWindow.h"
+#include "LinkMessages.h"
 #include "SourceRegistry.h"
 #include "VelaroSource.h"
 
@@ -28,6 +29,11 @@ HWND CreateConsoleWindow(XElement* element, HWND parent, int left, int top, int 
     }
     window->WatchDeletion(nullptr);
     window->ShowWindow(true, true);
+    // The console this one replaces may be playing the guest into the source;
+    // unpaired, it would keep that player (and the source as its callback) past
+    // the source's end. It ends playback now, while it can still reach the source.
+    const HWND previous = source->ConsoleWindow();
+    if (previous && previous != hwnd && IsWindow(previous)) SendMessageW(previous, WM_LINK_GUEST_STREAM, 0, 0);
     SourceRegistry::Instance().AttachWindow(window, [source](CVelaroSource* entry) { return entry == source; });
     source->SetConsoleWindow(hwnd);
     return hwnd;

@@ -2,6 +2,8 @@
 // player library, with the paired source as the player's callback.
 #include "ConsoleTestSupport.h"
 
+#include "ConsoleCreation.h"
+
 #include <OBSApiControl.h>
 
 #include "LinkMessages.h"
@@ -54,6 +56,33 @@ TEST_F(ConsoleTest, OpeningTheGuestStreamTwiceReleasesTheFirstPlayerBeforeTheSec
     EXPECT_EQ(CallsFrom(closed), (std::vector<std::string>{"stop#2", "callback#2 null", "pure#2"}));
     EXPECT_EQ(m_console->Player(), nullptr);
     EXPECT_EQ(LivePlayers(), 0);
+}
+
+TEST_F(ConsoleTest, ASecondConsoleForTheSourceEndsThePlaybackOfTheFirst) {
+    PostMessageW(m_hwnd, WM_LINK_GUEST_STREAM, 1, 0);
+    Drain();
+    ASSERT_EQ(PlayerCalls(), (std::vector<std::string>{"create#1 0 500", "callback#1 source"}));
+
+    // The host makes the console again while the first one is still there.
+    const HWND second = CreateConsoleWindow(m_item, nullptr, 0, 0, 300, 622);
+    ASSERT_NE(second, nullptr);
+    Drain();
+    EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"create#1 0 500", "callback#1 source", "stop#1",
+                                                       "callback#1 null", "pure#1"}));
+    EXPECT_EQ(m_console->Player(), nullptr);
+    EXPECT_EQ(LivePlayers(), 0) << "no player is left holding the source as its callback";
+    EXPECT_EQ(m_source->ConsoleWindow(), second);
+
+    // Playback now goes through the new console only.
+    PostMessageW(second, WM_LINK_GUEST_STREAM, 1, 0);
+    Drain();
+    EXPECT_EQ(LivePlayers(), 1);
+    delete m_source;  // ends the new console's player
+    m_source = nullptr;
+    Drain();
+    EXPECT_EQ(LivePlayers(), 0);
+    DestroyWindow(second);
+    Drain();
 }
 
 // The session learns the guest's address from the service before the console
