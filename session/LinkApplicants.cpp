@@ -134,12 +134,21 @@ void CLinkSession::RefreshTask() {
         return;
     // Stored before the request, so a slow or failed one does not shorten the period.
     m_lastRefreshTick = m_clock->Tick();
+    Lock();
+    const unsigned resets = m_resetCount;
+    Unlock();
 
     ApplicantList fetched;
     RefreshApplyList(m_lastUpdateTime, fetched);
-    // The cursor is the last entry's stamp in the service's order, whatever its id.
-    if (!fetched.empty() && fetched.back()) m_lastUpdateTime = fetched.back()->update_time;
-    MergeApplicants(fetched);
+    Lock();
+    // A list asked for before a Reset (the feature went off meanwhile) or
+    // before Stop is stale: folding it in would bring back the rows just cleared.
+    if (resets == m_resetCount && !m_stopping.load()) {
+        // The cursor is the last entry's stamp in the service's order, whatever its id.
+        if (!fetched.empty() && fetched.back()) m_lastUpdateTime = fetched.back()->update_time;
+        MergeApplicants(fetched);
+    }
+    Unlock();
     for (ApplicantRecord* record : fetched) delete record;
 }
 
@@ -267,7 +276,9 @@ void CLinkSession::StatusRequestTask() {
     int result = 0;
     std::string tokenOut;
     int outcome = 0;
-    if (ModifyApplyStatus(op, result, tokenOut, target, token) != 0) {
+    const int sent = ModifyApplyStatus(op, result, tokenOut, target, token);
+    if (m_stopping.load()) return;  // nobody is left to tell
+    if (sent != 0) {
         outcome = 1;
     } else if (result == 0) {
         outcome = 2;
@@ -330,12 +341,24 @@ void CLinkSession::VideoInfoTask() {
     if (!OBSEX_GetRuvoPushing() || !PeriodPassed(m_lastVideoInfoTick.load(), m_following ? kFollowPeriod : kPeriod))
         return;
     m_lastVideoInfoTick.store(m_clock->Tick());
+    Lock();
+    const unsigned resets = m_resetCount;
+    Unlock();
 
     std::string childVideoUrl;
     std::string childOwner;
     int childVideo = 1;
     if (m_following) ++m_followPolls;
     if (GetVideoInfo(childVideoUrl, childVideo, childOwner) != 0) return;
+    // As for the list: an answer from before a Reset would open the guest's
+    // stream again right after the console was told it is gone.
+    // Held to the end, so that a Reset on another thread comes wholly before or
+    // wholly after what follows.
+    Lock();
+    if (resets != m_resetCount || m_stopping.load()) {
+        Unlock();
+        return;
+    }
     if (m_following && (childVideo == 2) == m_followExpectLive)
         EndFastFollow(m_followExpectLive ? L"the guest's stream is live" : L"the guest's stream is gone", true);
 
@@ -359,6 +382,7 @@ void CLinkSession::VideoInfoTask() {
     }
     // Any state but 2 means no guest stream, so the replaced guest has gone.
     if (!m_replacedGuestId.empty() && childVideo != 2) m_replaceWaiting.store(false);
+    Unlock();
 }
 
 void CLinkSession::OnGuestStreamLost() {

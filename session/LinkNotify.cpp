@@ -1,5 +1,6 @@
 // The session's messages to the console window. They never wait for the
-// console; a failed post is logged and not retried.
+// console; a failed post is logged and not retried. Each post is made under the
+// session's mutex, so that none goes out once Stop has let the window go.
 #include "LinkSession.h"
 
 #include "FormatString.h"
@@ -7,45 +8,51 @@
 #include "TextCodec.h"
 
 void CLinkSession::NotifySwitchChanged(bool on) {
+    Lock();
     const HWND window = m_consoleWnd.load();
-    if (!window || !IsWindow(window)) return;
-    if (!PostMessageW(window, WM_LINK_SWITCH_CHANGED, on ? 1 : 0, 0))
+    if (window && IsWindow(window) && !PostMessageW(window, WM_LINK_SWITCH_CHANGED, on ? 1 : 0, 0))
         LogLine(std::wstring(L"error 通知 子流开关变化 异常"));
+    Unlock();
 }
 
 void CLinkSession::NotifyGuestStream(bool open) {
+    Lock();
     const HWND window = m_consoleWnd.load();
-    if (!window) return;
-    if (!PostMessageW(window, WM_LINK_GUEST_STREAM, open ? 1 : 0, 0))
+    if (window && !PostMessageW(window, WM_LINK_GUEST_STREAM, open ? 1 : 0, 0))
         LogLine(std::wstring(L"error 通知打开关闭 二路流失败"));
+    Unlock();
 }
 
 void CLinkSession::NotifyApplicantChanged(const ApplicantRecord& record) {
+    Lock();
     const HWND window = m_consoleWnd.load();
-    if (!window) return;
-    ApplicantRecord* payload = NewLinkPayload(record);
-    LogLine(FormatString("stateChange ID:%s state:%d", payload->tavrel_id.c_str(), payload->status));
-    if (!PostMessageW(window, WM_LINK_APPLICANT_CHANGED, 0, reinterpret_cast<LPARAM>(payload))) {
-        LogLine(std::wstring(L"error 通知申请者状态变化 失败"));
-        FreeLinkPayload(payload);
+    if (window) {
+        ApplicantRecord* payload = NewLinkPayload(record);
+        LogLine(FormatString("stateChange ID:%s state:%d", payload->tavrel_id.c_str(), payload->status));
+        if (!PostMessageW(window, WM_LINK_APPLICANT_CHANGED, 0, reinterpret_cast<LPARAM>(payload))) {
+            LogLine(std::wstring(L"error 通知申请者状态变化 失败"));
+            FreeLinkPayload(payload);
+        }
     }
+    Unlock();
 }
 
 void CLinkSession::NotifyRequestResult(int outcome, const std::string& applicantId) {
-    const HWND window = m_consoleWnd.load();
-    if (!window) return;
-    ApplicantRecord* payload = NewLinkPayload();
     Lock();
-    if (const ApplicantRecord* known = FindApplicant(applicantId)) {
-        *payload = *known;
-    } else {
-        payload->tavrel_id = applicantId;
-        payload->status = 7;
+    const HWND window = m_consoleWnd.load();
+    if (window) {
+        ApplicantRecord* payload = NewLinkPayload();
+        if (const ApplicantRecord* known = FindApplicant(applicantId)) {
+            *payload = *known;
+        } else {
+            payload->tavrel_id = applicantId;
+            payload->status = 7;
+        }
+        if (!PostMessageW(window, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(outcome),
+                          reinterpret_cast<LPARAM>(payload))) {
+            LogLine(std::wstring(L"error 通知 设置申请者状态 失败"));
+            FreeLinkPayload(payload);
+        }
     }
     Unlock();
-    if (!PostMessageW(window, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(outcome),
-                      reinterpret_cast<LPARAM>(payload))) {
-        LogLine(std::wstring(L"error 通知 设置申请者状态 失败"));
-        FreeLinkPayload(payload);
-    }
 }

@@ -10,19 +10,25 @@
 int CLinkSession::MarkPlacementDirty() {
     if (!m_childVideoOn.load()) return -1;
     bool expected = false;
-    // Marks made while a report is due merge into that report.
+    // Marks made while a report is due and not yet taken merge into that report.
     return m_placementDirty.compare_exchange_strong(expected, true) ? 0 : -1;
 }
 
 void CLinkSession::PlacementTask() {
-    if (!m_placementDirty.load()) return;
+    // Taken before the inputs are read: a mark made from here on is a change the
+    // report below may not carry, so it stays for the next pass.
+    if (!m_placementDirty.exchange(false)) return;
 
     const float scale = OBSEX_GetOutputScale();
     Vect2 output;
     OBSEX_GetOutputSize(output);
 
     LinkPlacementInputs inputs;
+    // Under the mutex: Stop lets the source go under it, and the source may be
+    // destroyed right after.
+    Lock();
     if (m_source) m_source->GetPlacementInputs(inputs);
+    Unlock();
     m_reportBase[0] = static_cast<float>(static_cast<unsigned>(inputs.width));
     m_reportBase[1] = static_cast<float>(static_cast<unsigned>(inputs.height));
     m_reportPos[0] = inputs.x;
@@ -51,6 +57,4 @@ void CLinkSession::PlacementTask() {
     LogLine(FormatPlacementLogLine(blocks, scale));
     ChildVideoWindowInfo(r.locationX, r.locationY, r.windowWidth, r.windowHeight, r.shearX,
                          r.shearY, r.shearWidth, r.shearHeight, r.baseWidth, r.baseHeight);
-    // Cleared only now: a mark made while the report was under way merges into it.
-    m_placementDirty.store(false);
 }

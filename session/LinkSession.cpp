@@ -13,11 +13,36 @@ const DWORD kSwitchOffWait = 12000;
 const DWORD kSwitchOffPoll = 30;
 const DWORD kThreadEndAllowance = 30000;
 
+// A reference on the module that holds the session's code, taken before one
+// of its threads starts: the host may unload the module while such a thread
+// still finishes an exchange, and the module must stay until it has ended.
+HMODULE HoldOwnModule() {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&HoldOwnModule), &module))
+        return nullptr;
+    return module;
+}
+
+// The end of a thread of the session: gives back its module reference with
+// the thread's last call, after which none of the module's code runs on it.
+DWORD EndThread(HMODULE module) {
+    if (module) FreeLibraryAndExitThread(module, 0);
+    return 0;
+}
+
 }  // namespace
 
 CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
     : m_running(false),
       m_thread(nullptr),
+      m_stopping(false),
+      m_workerInTask(false),
+      m_switchBusy(false),
+      m_abandonSwitch(false),
+      m_holds(1),
+      m_workerModule(nullptr),
+      m_switchModule(nullptr),
       m_switchPending(false),
       m_switchWanted(false),
       m_childVideoOn(false),
@@ -28,7 +53,11 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_reportCrop{0, 0, 0, 0},
       m_lastRefreshTick(0),
       m_lastUpdateTime(0),
-      m_mutex(nullptr),
+      // For the session's whole life: every caller, with or without the worker,
+      // locks the same mutex.
+      m_mutex(OSCreateMutex()),
+      m_resetCount(0),
+      m_replayPending(false),
       m_statusRequestPending(false),
       m_requestOperation(0),
       m_consoleWnd(nullptr),
@@ -54,6 +83,12 @@ CLinkSession::~CLinkSession() {
     }
 }
 
+void CLinkSession::AddHold() { m_holds.fetch_add(1); }
+
+void CLinkSession::Release(CLinkSession* session) {
+    if (session && session->m_holds.fetch_sub(1) == 1) delete session;
+}
+
 void CLinkSession::Lock() { OSEnterMutex(m_mutex); }
 void CLinkSession::Unlock() { OSLeaveMutex(m_mutex); }
 
@@ -65,14 +100,26 @@ bool CLinkSession::PeriodPassed(DWORD since, DWORD period) const {
 
 bool CLinkSession::PeriodPassed(DWORD since) const { return PeriodPassed(since, kPeriod); }
 
-void CLinkSession::SetConsoleWindow(HWND window) { m_consoleWnd.store(window); }
+void CLinkSession::SetConsoleWindow(HWND window) {
+    Lock();
+    m_consoleWnd.store(window);
+    Unlock();
+    if (window) m_replayPending.store(true);
+}
 
 void CLinkSession::Start() {
-    if (m_running.load()) return;
+    if (m_running.load() || m_stopping.load()) return;
     if (!m_mutex) m_mutex = OSCreateMutex();
     m_running.store(true);
+    AddHold();
+    m_workerModule = HoldOwnModule();
     m_thread = OSCreateThread(&CLinkSession::ThreadProc, this);
-    if (!m_thread) OBSMessageBox(nullptr, L"双屏互动 无法创建线程", nullptr, 0);
+    if (!m_thread) {
+        if (m_workerModule) FreeLibrary(m_workerModule);
+        m_workerModule = nullptr;
+        m_holds.fetch_sub(1);
+        OBSMessageBox(nullptr, L"双屏互动 无法创建线程", nullptr, 0);
+    }
 }
 
 DWORD STDCALL CLinkSession::ThreadProc(LPVOID param) {
@@ -80,30 +127,80 @@ DWORD STDCALL CLinkSession::ThreadProc(LPVOID param) {
         OBSMessageBox(nullptr, L"双屏互动 线程数据异常", nullptr, 0);
         return 0;
     }
-    return static_cast<CLinkSession*>(param)->Run();
+    CLinkSession* session = static_cast<CLinkSession*>(param);
+    session->Run();
+    const HMODULE module = session->m_workerModule;
+    Release(session);
+    return EndThread(module);
 }
 
 DWORD CLinkSession::Run() {
-    while (m_running.load()) {
+    while (m_running.load() && !m_stopping.load()) {
         RunPass();
+        if (m_stopping.load()) break;
         m_clock->Sleep(kPassPause);
     }
     return 0;
 }
 
+// The mark goes up before the test of m_stopping, and Stop sets m_stopping
+// before it looks at the mark: either the worker sees that Stop has begun, or
+// Stop sees that the worker may be inside an exchange.
+bool CLinkSession::EnterWorkerTask() {
+    m_workerInTask.store(true);
+    if (!m_stopping.load()) return true;
+    m_workerInTask.store(false);
+    return false;
+}
+
+void CLinkSession::LeaveWorkerTask() { m_workerInTask.store(false); }
+
 void CLinkSession::RunPass() {
-    SwitchTask();
-    StatusRequestTask();
-    PlacementTask();
-    RefreshTask();
-    VideoInfoTask();
+    void (CLinkSession::*const tasks[])() = {
+        &CLinkSession::ReplayTask,    &CLinkSession::SwitchTask,   &CLinkSession::StatusRequestTask,
+        &CLinkSession::PlacementTask, &CLinkSession::RefreshTask,  &CLinkSession::VideoInfoTask};
+    for (auto task : tasks) {
+        if (!EnterWorkerTask()) return;
+        (this->*task)();
+        LeaveWorkerTask();
+    }
+}
+
+DWORD STDCALL CLinkSession::SwitchOffProc(LPVOID param) {
+    CLinkSession* session = static_cast<CLinkSession*>(param);
+    while (!session->m_abandonSwitch.load() && session->m_switchPending.load()) {
+        session->SwitchTask();
+        session->m_clock->Sleep(kSwitchOffPoll);
+    }
+    const HMODULE module = session->m_switchModule;
+    Release(session);
+    return EndThread(module);
+}
+
+bool CLinkSession::StartSwitchOffThread() {
+    AddHold();
+    m_switchModule = HoldOwnModule();
+    HANDLE thread = OSCreateThread(&CLinkSession::SwitchOffProc, this);
+    if (!thread) {
+        if (m_switchModule) FreeLibrary(m_switchModule);
+        m_switchModule = nullptr;
+        m_holds.fetch_sub(1);
+        return false;
+    }
+    // Never waited for: it ends by itself once the switch is done or given up.
+    CloseHandle(thread);
+    return true;
 }
 
 int CLinkSession::Stop() {
     if (!m_running.load()) return -1;
+    m_stopping.store(true);
 
-    // Give the worker the chance to send a queued switch-off before it goes.
+    // The switch goes out on its own thread: the worker may be waiting for the
+    // answer to a poll, and a late service would keep the switch-off behind it
+    // past the allowance. A session whose worker never started sends nothing.
     const DWORD t0 = m_clock->Tick();
+    bool senderStarted = false;
     for (;;) {
         if (static_cast<DWORD>(m_clock->Tick() - t0) >= kSwitchOffWait) {
             LogLine(std::wstring(L"双屏互动插件 控制：") + (m_switchWanted.load() ? L"1" : L"0") +
@@ -111,19 +208,33 @@ int CLinkSession::Stop() {
             break;
         }
         if (!m_switchPending.load()) break;
+        if (!senderStarted && m_thread) senderStarted = StartSwitchOffThread();
         m_clock->Sleep(kSwitchOffPoll);
     }
+    m_abandonSwitch.store(true);
+
+    // From here on nothing is posted and the source is not read: it may be
+    // gone as soon as this returns.
+    Lock();
+    m_consoleWnd.store(nullptr);
+    m_source = nullptr;
+    Unlock();
 
     m_running.store(false);
     if (m_thread) {
-        OSTerminateThread(m_thread, kThreadEndAllowance);
+        if (m_workerInTask.load()) {
+            // Inside an exchange, or about to leave a task: it ends by itself
+            // and releases the session then. Ending it inside the network
+            // library could leave that library's locks held in the process.
+            CloseHandle(m_thread);
+        } else {
+            // Between tasks it ends within one pause; ending it is the last
+            // resort for a worker that does not.
+            OSTerminateThread(m_thread, kThreadEndAllowance);
+        }
         m_thread = nullptr;
     }
     ClearLists();
-    if (m_mutex) {
-        OSCloseMutex(m_mutex);
-        m_mutex = nullptr;
-    }
     return 0;
 }
 
@@ -138,6 +249,11 @@ void CLinkSession::RequestSwitch(bool on) {
 }
 
 void CLinkSession::Reset() {
+    // Counted first: a refresh or a video-info poll under way must not bring
+    // back, after the 2026 and 2029 below, what this forgets.
+    Lock();
+    ++m_resetCount;
+    Unlock();
     m_childVideoState.store(3);
     NotifySwitchChanged(false);
     NotifyGuestStream(false);
@@ -150,6 +266,14 @@ void CLinkSession::Reset() {
 
 void CLinkSession::SwitchTask() {
     if (!m_switchPending.load()) return;
+    // One attempt at a time: at shutdown the switch-off thread takes over from
+    // a worker that may be in the middle of one.
+    if (m_switchBusy.exchange(true)) return;
+    struct BusyEnd {
+        std::atomic<bool>& busy;
+        ~BusyEnd() { busy.store(false); }
+    } busyEnd{m_switchBusy};
+
     const DWORD now = m_clock->Tick();
     if (m_lastSwitchTick > now) {
         // The tick counter wrapped since the last attempt.
@@ -179,4 +303,23 @@ void CLinkSession::SwitchTask() {
     ClearLists();
     m_switchPending.store(false);
     m_lastSwitchTick = 0;
+}
+
+void CLinkSession::ReplayTask() {
+    if (!m_replayPending.exchange(false)) return;
+    Lock();
+    for (const ApplicantRecord* record : m_applicants) {
+        if (record->status == 0) {
+            NotifyApplicantChanged(*record);
+        } else if (record->status == 1 || record->status == 5) {
+            // A console adds rows only for applicants who apply; the linked
+            // state then marks the row and moves it to the top.
+            ApplicantRecord applying = *record;
+            applying.status = 0;
+            NotifyApplicantChanged(applying);
+            NotifyApplicantChanged(*record);
+        }
+    }
+    Unlock();
+    if (m_childVideoState.load() == 2) NotifyGuestStream(true);
 }

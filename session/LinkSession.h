@@ -5,9 +5,18 @@
 // the console window what changed through posted messages (LinkMessages.h).
 //
 // Owned by its source, which constructs it, calls Start, and at the end Stop and
-// the destructor. The source is only borrowed. Every operation may be called
-// from any thread unless it says otherwise; none of them waits for the service
-// except Stop (for a pending switch) and none throws.
+// Release. The source is only borrowed. Every operation may be called from any
+// thread unless it says otherwise; none of them waits for the service except
+// Stop (for a pending switch, within its allowance) and none throws.
+//
+// Stopping never waits on an exchange that is under way: the helper gives no
+// way to cut one short, and a late or silent service would hold the host as
+// long as the helper's own time-outs allow. Stop sends the switch-off on a
+// thread of its own, so that it goes out at once even while the worker waits
+// for an answer, waits at most its allowance for it, and leaves a worker still
+// inside an exchange to end by itself. Such a thread keeps the session (and the
+// module its code lives in) until it ends; it makes no further request, posts
+// nothing and no longer touches the source.
 #pragma once
 
 #include <OBSApi.h>
@@ -34,7 +43,14 @@ public:
     // (null: the system clock) likewise.
     explicit CLinkSession(ILinkSessionSource* source, ILinkClock* clock = nullptr);
     // Stops the worker if it still runs, then frees the lists and the mutex.
+    // Only for a session whose threads have all ended (never started, or
+    // stopped with nothing under way); the owner of a started session calls
+    // Release instead.
     ~CLinkSession();
+
+    // Ends the owner's hold: the session is deleted now, or by the last of its
+    // threads still finishing an exchange, when that ends. Null does nothing.
+    static void Release(CLinkSession* session);
 
     CLinkSession(const CLinkSession&) = delete;
     CLinkSession& operator=(const CLinkSession&) = delete;
@@ -44,9 +60,12 @@ public:
     // Starts the worker; a second call does nothing. Shows "双屏互动 无法创建线程"
     // when the thread cannot be created.
     void Start();
-    // Waits up to 12000 ms for a pending switch to be sent, then ends the worker
-    // (30000 ms allowed for it to end by itself) and empties the lists.
-    // Returns -1 when the session was not running, else 0.
+    // Ends the worker's requests, sends a pending switch on a thread of its own
+    // and waits up to 12000 ms for it to be confirmed, then lets the worker go:
+    // it waits for a worker between exchanges to end (30000 ms at most before
+    // it is ended) and leaves one inside an exchange to end by itself. From
+    // then on the session posts nothing and no longer reads its source. Empties
+    // the lists. Returns -1 when the session was not running, else 0.
     int Stop();
 
     // Asks the service for the feature on or off while the host pushes; when it
@@ -56,7 +75,9 @@ public:
     // lists; tells the console (2026 and 2029, wParam 0). The service is not told.
     void Reset();
 
-    // The console window that receives the session's messages (null: none yet).
+    // The console window that receives the session's messages (null: none).
+    // A window attached later (the host may make the console again) is sent
+    // what it would have been told so far on the next pass (ReplayTask).
     void SetConsoleWindow(HWND window);
     HWND ConsoleWindow() const { return m_consoleWnd.load(); }
 
@@ -94,6 +115,9 @@ public:
     static DWORD STDCALL ThreadProc(LPVOID param);
     DWORD Run();
     void RunPass();
+    // Replays the session's state to a console window attached since the last
+    // pass: the rows, the linked guest's mark and the guest's stream.
+    void ReplayTask();
     void SwitchTask();
     void StatusRequestTask();
     void PlacementTask();
@@ -130,6 +154,13 @@ private:
     void Lock();
     void Unlock();
     bool PeriodPassed(DWORD since, DWORD period) const;
+    // The worker's way into each task: false once Stop has begun. The mark set
+    // meanwhile tells Stop that the worker may be inside an exchange.
+    bool EnterWorkerTask();
+    void LeaveWorkerTask();
+    static DWORD STDCALL SwitchOffProc(LPVOID param);
+    bool StartSwitchOffThread();
+    void AddHold();
     bool PeriodPassed(DWORD since) const;
     // The quick video-info polls after a link change (LinkApplicants.cpp).
     void StartFastFollow(bool expectLive);
@@ -144,6 +175,20 @@ private:
     // data that goes with a flag before it sets it, only the worker clears it.
     std::atomic<bool> m_running;
     HANDLE m_thread;
+    // Set once by Stop: the worker starts no task any more, drops the answers
+    // of the exchanges it was waiting for, and the switch goes out on its own
+    // thread.
+    std::atomic<bool> m_stopping;
+    std::atomic<bool> m_workerInTask;
+    std::atomic<bool> m_switchBusy;      // an attempt of the switch is under way
+    std::atomic<bool> m_abandonSwitch;   // Stop no longer waits for the switch
+    // The owner and every thread of the session that still runs; the last to
+    // let go deletes it.
+    std::atomic<int> m_holds;
+    // References that keep the module loaded while a thread of its code runs;
+    // each thread gives its own back as it ends.
+    HMODULE m_workerModule;
+    HMODULE m_switchModule;
     std::atomic<bool> m_switchPending;
     std::atomic<bool> m_switchWanted;
     std::atomic<bool> m_childVideoOn;
@@ -153,24 +198,29 @@ private:
     float m_reportPos[2];
     float m_reportSize[2];
     float m_reportCrop[4];
-    DWORD m_lastRefreshTick;
-    int m_lastUpdateTime;
+    std::atomic<DWORD> m_lastRefreshTick;
+    std::atomic<int> m_lastUpdateTime;
     std::vector<ApplicantRecord*> m_applicants;  // owned, in order of first appearance
     std::vector<LinkToken*> m_tokens;            // owned
-    HANDLE m_mutex;                  // re-entrant; guards the lists, their index and the
-                                     // strings that several threads read
+    HANDLE m_mutex;                  // re-entrant; guards the lists, their index, the
+                                     // strings that several threads read, the source
+                                     // pointer and the posts; lives as long as the session
+    // Counts the Resets; under m_mutex. An answer asked for before a Reset
+    // is not folded in after it.
+    unsigned m_resetCount;
+    std::atomic<bool> m_replayPending;
     std::atomic<bool> m_statusRequestPending;
     std::string m_requestApplicantId;  // under m_mutex: a confirmation reads it any time
     int m_requestOperation;
-    std::atomic<HWND> m_consoleWnd;
-    ILinkSessionSource* m_source;
+    std::atomic<HWND> m_consoleWnd;   // written under m_mutex
+    ILinkSessionSource* m_source;     // under m_mutex; null once stopped
     std::string m_childOwnerId;        // under m_mutex
     std::string m_replacedGuestId;     // worker only
     std::atomic<bool> m_replaceWaiting;
     std::string m_acceptedApplicantId;  // worker only
     std::atomic<DWORD> m_lastVideoInfoTick;
     std::atomic<int> m_childVideoState;
-    DWORD m_lastSwitchTick;
+    DWORD m_lastSwitchTick;            // by the holder of m_switchBusy
 
     // After a connect or disconnect the service accepted, the guest's stream
     // starts or ends within a second or so; the 5000 ms poll alone would leave

@@ -69,13 +69,16 @@ CVelaroSource::~CVelaroSource() {
     // The console's player may still call back: have the console end playback
     // now, while every field is intact. Playback ends only when no callback can
     // run any more.
-    if (m_consoleWnd && IsWindow(m_consoleWnd)) {
-        SendMessageW(m_consoleWnd, WM_LINK_GUEST_STREAM, 0, 0);
+    const HWND console = m_consoleWnd.load();
+    if (console && IsWindow(console)) {
+        SendMessageW(console, WM_LINK_GUEST_STREAM, 0, 0);
     }
     if (m_session) {
         m_session->RequestSwitch(false);
         m_session->Stop();
-        delete m_session;
+        // A worker still waiting for an answer keeps the session until it ends;
+        // it no longer reads this source.
+        CLinkSession::Release(m_session);
         m_session = nullptr;
     }
     SourceRegistry::Instance().RemoveSource(this);
@@ -190,8 +193,9 @@ void CVelaroSource::ReloadSettings() {
         m_ready = false;
     }
     const int platform = static_cast<int>(OBSEX_GetStreamPlatform());
-    if ((platform == 0) != (m_platform == 0) && m_consoleWnd) {
-        PostMessageW(m_consoleWnd, WM_LINK_PLATFORM_STATE, platform != 0 ? 1 : 0, 0);
+    const HWND console = m_consoleWnd.load();
+    if ((platform == 0) != (m_platform == 0) && console) {
+        PostMessageW(console, WM_LINK_PLATFORM_STATE, platform != 0 ? 1 : 0, 0);
     }
     {
         ScopedLock hold(m_configLock);
@@ -251,7 +255,7 @@ void CVelaroSource::OnVideoSize(const int* widthHeight) {
         m_config.height = h;
         m_config.Save();
     }
-    if (PluginWndCallback* callback = Module().wndCallback) callback->OnSourceSizeChanged(m_consoleWnd);
+    if (PluginWndCallback* callback = Module().wndCallback) callback->OnSourceSizeChanged(m_consoleWnd.load());
 }
 
 void CVelaroSource::OnPlayerEvent(int type, int, int, int) {
@@ -297,7 +301,7 @@ void CVelaroSource::RequestStatusChange(int operation, const char* applicantId) 
 }
 
 void CVelaroSource::SetConsoleWindow(HWND window) {
-    m_consoleWnd = window;
+    m_consoleWnd.store(window);
     if (m_session) m_session->SetConsoleWindow(window);
 }
 

@@ -12,6 +12,7 @@
 #include <OBSApi.h>
 #include <IRVPlayer.h>
 
+#include <atomic>
 #include <string>
 
 #include "LinkSession.h"
@@ -50,7 +51,7 @@ public:
     // The element the source was created with (the item's "data").
     XElement* SettingsElement() const { return m_config.element; }
     CLinkSession* Session() const { return m_session; }
-    HWND ConsoleWindow() const { return m_consoleWnd; }
+    HWND ConsoleWindow() const { return m_consoleWnd.load(); }
     void SetConsoleWindow(HWND window);
     IRVPlayerCallback* PlayerCallback() { return this; }
 
@@ -85,7 +86,8 @@ private:
     unsigned char* m_placeholderPixels = nullptr;
     int m_showPlaceholder = 2;
     CLinkSession* m_session = nullptr;
-    HWND m_consoleWnd = nullptr;
+    // Written on the host's thread, read on the player's (OnVideoSize).
+    std::atomic<HWND> m_consoleWnd{nullptr};
     int m_platform = 0;
 
     // m_config is read by Draw, the player's OnVideoSize and the session's

@@ -126,8 +126,8 @@ TEST_F(GuestPlaybackTest, TheGuestsStreamPlaysIntoTheSourceUntilTheFeatureGoesOf
     ASSERT_TRUE(PostApplicant(m_hwnd, "B", 0));
     ASSERT_TRUE(PostApplicant(m_hwnd, "B", 5));
 
-    PostMessageW(m_hwnd, WM_LINK_GUEST_STREAM, 1, 0);
-    Drain();
+    // Nobody tells the new console again: the session replays the live stream to it.
+    ASSERT_TRUE(PumpUntil([&] { return PlayerCalls().size() >= 3; }));
     EXPECT_EQ(PlayerCalls(),
               (std::vector<std::string>{"create#1 0 500", "callback#1 source", "play#1 " + m_url + " 2"}));
     EXPECT_TRUE(PumpUntil([&] { return SourceShowsGreen(); })) << "the source shows the guest's picture";

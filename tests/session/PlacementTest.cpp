@@ -133,18 +133,36 @@ TEST_F(SessionTest, MarksWithinOnePassGiveOneReportWithItsLogLineFirst) {
     EXPECT_EQ(Service().Count(kWindowInfo), 2u);
 }
 
-TEST_F(SessionTest, MarkMadeWhileTheReportIsUnderWayMergesIntoIt) {
+TEST_F(SessionTest, MoveMadeWhileTheReportIsUnderWayIsReportedNext) {
+    LinkPlacementInputs inputs;
+    inputs.width = 640;
+    inputs.height = 480;
+    inputs.x = 100;
+    inputs.cx = 320;
+    inputs.cy = 240;
+    m_source.Set(inputs);
     MakeSession();
     SwitchOn();
     int markDuringReport = 1;
     Service().AnswerWith(kWindowInfo, [&](const ServiceRequest&) {
-        markDuringReport = m_session->MarkPlacementDirty();
+        // The end of a drag, after the report under way read its inputs.
+        if (markDuringReport == 1) {
+            LinkPlacementInputs moved = inputs;
+            moved.x = 200;
+            m_source.Set(moved);
+            markDuringReport = m_session->MarkPlacementDirty();
+        }
         return ServiceAnswer{200, answers::WindowInfo(1)};
     });
     m_session->PlacementTask();
-    EXPECT_EQ(markDuringReport, -1);
+    EXPECT_EQ(markDuringReport, 0) << "the move is a new report, not part of the one under way";
     m_session->PlacementTask();
-    EXPECT_EQ(Service().Count(kWindowInfo), 1u);
+    const auto reports = Service().Requests(kWindowInfo);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].Field("location_in_parent_x"), "100");
+    EXPECT_EQ(reports[1].Field("location_in_parent_x"), "200");
+    m_session->PlacementTask();
+    EXPECT_EQ(Service().Count(kWindowInfo), 2u) << "one report per mark";
 }
 
 TEST_F(SessionTest, FailedReportIsNotRepeated) {

@@ -60,6 +60,11 @@ private:
     LinkPlacementInputs m_inputs;
 };
 
+// The owner's end of a session: a worker still finishing an exchange keeps it.
+struct SessionRelease {
+    void operator()(CLinkSession* session) const { CLinkSession::Release(session); }
+};
+
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -88,7 +93,7 @@ protected:
     CFakeClock m_clock;
     CTestSource m_source;
     std::unique_ptr<CMessageRecorder> m_window;
-    std::unique_ptr<CLinkSession> m_session;
+    std::unique_ptr<CLinkSession, SessionRelease> m_session;
     long long m_payloadsAtStart = 0;
 };
 
