@@ -1,8 +1,11 @@
 #include "ApiRequest.h"
 
+#include <windows.h>
+
 #include <TavrelHelp.h>
 
 #include "ApiAnswer.h"
+#include "ApiRequests.h"
 #include "FormBody.h"
 
 CApiRequest::CApiRequest(const char* endpoint) : m_endpoint(endpoint), m_helper(nullptr) {}
@@ -33,5 +36,33 @@ bool CApiRequest::Send(const std::string& body, Json::Value& data) {
     ApiAnswer envelope;
     if (ParseApiAnswer(text, envelope) != 0 || envelope.rs != 1) return false;
     data.swap(envelope.data);
+    return true;
+}
+
+namespace {
+
+using CancelFn = int (*)(unsigned long);
+
+// Looked up in the module that holds the helper's object, by name: the
+// helper's table has no slot for it, and a helper without it still works.
+CancelFn FindCancel() {
+    CRuvoNTHelp* helper = gm_RuvoNTHelp;
+    if (!helper) return nullptr;
+    const void* table = *reinterpret_cast<void* const*>(helper);
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(table), &module))
+        return nullptr;
+    return reinterpret_cast<CancelFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, "TavrelHelpCancelThreadRequests")));
+}
+
+}  // namespace
+
+bool CancelRequestsOfThread(unsigned long threadId) {
+    const CancelFn cancel = FindCancel();
+    if (!cancel) return false;
+    cancel(threadId);
     return true;
 }

@@ -41,3 +41,9 @@ std::string GetPluginClassText(const char* name);
 
 // The help page address: the configuration's "helpUrl".
 std::string GetHelpUrl();
+
+// Cuts short the requests under way on the thread `threadId`, so that a
+// thread that is being stopped need not wait for a late or silent service:
+// each fails as a broken exchange does. Returns false when the helper offers
+// no way to do that (then the requests end only by the helper's time-outs).
+bool CancelRequestsOfThread(unsigned long threadId);

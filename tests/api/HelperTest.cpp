@@ -163,6 +163,51 @@ TEST_F(SendRequestTest, HttpsWithoutATlsPeerFailsWithoutHanging) {
     }
 }
 
+// The stopping thread cuts a request short that waits for a silent server; the
+// thread's next request goes out as usual, and another thread's is untouched.
+TEST_F(SendRequestTest, ARequestCanBeCutShortFromAnotherThread) {
+    CSilentServer silent;
+    Serve("after.php", "{\"rs\":1}");
+    TavrelHelpTimeouts slow;
+    slow.receiveMs = 20000;
+    slow.totalMs = 30000;
+    TavrelHelpSetTimeouts(slow);
+    std::atomic<DWORD> senderId(0);
+    std::atomic<int> heldResult(1), laterResult(1), otherResult(1);
+    std::atomic<ULONGLONG> heldMs(0);
+    std::thread sender([&] {
+        senderId.store(GetCurrentThreadId());
+        const ULONGLONG start = GetTickCount64();
+        CRuvoBuff answer;
+        heldResult.store(Send(silent.base() + "pcapi/x.php", "a=1", answer));
+        heldMs.store(GetTickCount64() - start);
+        CRuvoBuff later;
+        laterResult.store(Send(Server().base() + "pcapi/after.php", "a=1", later));
+    });
+    std::thread other([&] {
+        // Not cut: it was made on a thread of its own.
+        CRuvoBuff answer;
+        Sleep(300);
+        otherResult.store(Send(Server().base() + "pcapi/after.php", "b=1", answer));
+    });
+    while (senderId.load() == 0) Sleep(1);
+    // Until the exchange is under way there is nothing to cut.
+    int cut = 0;
+    for (int i = 0; i < 200 && cut == 0; ++i) {
+        Sleep(10);
+        cut = TavrelHelpCancelThreadRequests(senderId.load());
+    }
+    sender.join();
+    other.join();
+    EXPECT_EQ(cut, 1);
+    EXPECT_EQ(heldResult.load(), -2);
+    // Without the cut the silent server would hold it for the 20 s receive time-out.
+    EXPECT_LT(heldMs.load(), 3000u);
+    EXPECT_EQ(laterResult.load(), 0);
+    EXPECT_EQ(otherResult.load(), 0);
+    EXPECT_EQ(TavrelHelpCancelThreadRequests(GetCurrentThreadId()), 0);
+}
+
 // A server may close an idle kept-alive connection at the moment the next
 // request goes out on it; that request must not be lost to the race. Every
 // exchange here gets a connection of its own.

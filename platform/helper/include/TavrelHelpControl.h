@@ -50,3 +50,10 @@ TAVRELHELP_CONTROL_API void TavrelHelpSetPluginConfig(const char* key, const cha
 // Values of 0 or less keep the current value.
 TAVRELHELP_CONTROL_API void TavrelHelpSetTimeouts(const TavrelHelpTimeouts& timeouts);
 TAVRELHELP_CONTROL_API TavrelHelpTimeouts TavrelHelpGetTimeouts();
+
+// Cuts short every SendRequest under way that was called on the thread
+// `threadId` (closes its WinHTTP request handle from the calling thread): each
+// returns -2 at once. Requests that thread makes later go out as usual.
+// Returns how many were cut. Exported under this plain name, so that a caller
+// can look it up with GetProcAddress and do without it on a helper that lacks it.
+extern "C" TAVRELHELP_CONTROL_API int TavrelHelpCancelThreadRequests(unsigned long threadId);

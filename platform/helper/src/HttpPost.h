@@ -14,3 +14,8 @@ const int kPostFailed = -2;
 // status for any other answer, or one of the codes above. Safe on any thread.
 int HttpPost(const std::string& url, const std::string& body,
              const TavrelHelpTimeouts& timeouts, std::string& answer);
+
+// Cuts short every exchange under way that `threadId` made: each returns
+// kPostFailed at once. Exchanges that thread starts later are not affected.
+// Returns how many were cut.
+int CutExchangesOfThread(unsigned long threadId);

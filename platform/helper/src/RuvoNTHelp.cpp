@@ -148,3 +148,11 @@ void TavrelHelpSetTimeouts(const TavrelHelpTimeouts& timeouts) {
 TavrelHelpTimeouts TavrelHelpGetTimeouts() {
     return Settings().Get().timeouts;
 }
+
+int TavrelHelpCancelThreadRequests(unsigned long threadId) {
+    try {
+        return CutExchangesOfThread(threadId);
+    } catch (...) {
+        return 0;
+    }
+}
