@@ -12,6 +12,9 @@ const DWORD kPassPause = 50;
 const DWORD kSwitchOffWait = 12000;
 const DWORD kSwitchOffPoll = 30;
 const DWORD kThreadEndAllowance = 30000;
+// With its exchange cut short the worker ends within one pass; a worker still
+// running after this is waiting in a helper that cannot cut exchanges short.
+const DWORD kWorkerEndWait = 2000;
 
 // A reference on the module that holds the session's code, taken before one
 // of its threads starts: the host may unload the module while such a thread
@@ -43,6 +46,7 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_holds(1),
       m_workerModule(nullptr),
       m_switchModule(nullptr),
+      m_switchThread(nullptr),
       m_switchPending(false),
       m_switchWanted(false),
       m_childVideoOn(false),
@@ -66,6 +70,7 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_lastVideoInfoTick(0),
       m_childVideoState(3),
       m_lastSwitchTick(0),
+      m_switchNow(false),
       m_following(false),
       m_followExpectLive(false),
       m_followStartTick(0),
@@ -180,38 +185,51 @@ DWORD STDCALL CLinkSession::SwitchOffProc(LPVOID param) {
 bool CLinkSession::StartSwitchOffThread() {
     AddHold();
     m_switchModule = HoldOwnModule();
-    HANDLE thread = OSCreateThread(&CLinkSession::SwitchOffProc, this);
-    if (!thread) {
+    m_switchThread = OSCreateThread(&CLinkSession::SwitchOffProc, this);
+    if (!m_switchThread) {
         if (m_switchModule) FreeLibrary(m_switchModule);
         m_switchModule = nullptr;
         m_holds.fetch_sub(1);
         return false;
     }
-    // Never waited for: it ends by itself once the switch is done or given up.
-    CloseHandle(thread);
     return true;
+}
+
+bool CLinkSession::CutExchanges(HANDLE thread) {
+    return thread && CancelRequestsOfThread(GetThreadId(thread));
 }
 
 int CLinkSession::Stop() {
     if (!m_running.load()) return -1;
     m_stopping.store(true);
+    // What the worker waits for now is stale: cut it short. The switch goes
+    // out on its own thread, at once, so that it is not behind a late answer.
+    m_switchNow.store(true);
+    CutExchanges(m_thread);
 
-    // The switch goes out on its own thread: the worker may be waiting for the
-    // answer to a poll, and a late service would keep the switch-off behind it
-    // past the allowance. A session whose worker never started sends nothing.
+    // A session whose worker never started sends nothing.
     const DWORD t0 = m_clock->Tick();
     bool senderStarted = false;
     for (;;) {
+        if (!m_switchPending.load()) break;
         if (static_cast<DWORD>(m_clock->Tick() - t0) >= kSwitchOffWait) {
             LogLine(std::wstring(L"双屏互动插件 控制：") + (m_switchWanted.load() ? L"1" : L"0") +
                     L" 失败");
             break;
         }
-        if (!m_switchPending.load()) break;
         if (!senderStarted && m_thread) senderStarted = StartSwitchOffThread();
+        // A worker that entered an exchange just before it saw the stop.
+        if (m_workerInTask.load()) CutExchanges(m_thread);
         m_clock->Sleep(kSwitchOffPoll);
     }
     m_abandonSwitch.store(true);
+    if (m_switchThread) {
+        // Given up or done: a switch still waiting for its answer is cut short,
+        // and the thread ends by itself.
+        CutExchanges(m_switchThread);
+        CloseHandle(m_switchThread);
+        m_switchThread = nullptr;
+    }
 
     // From here on nothing is posted and the source is not read: it may be
     // gone as soon as this returns.
@@ -222,10 +240,21 @@ int CLinkSession::Stop() {
 
     m_running.store(false);
     if (m_thread) {
-        if (m_workerInTask.load()) {
-            // Inside an exchange, or about to leave a task: it ends by itself
-            // and releases the session then. Ending it inside the network
-            // library could leave that library's locks held in the process.
+        // Cut again until it has ended: it may have been between two requests
+        // of one task when the first cut came.
+        bool cuts = CutExchanges(m_thread);
+        bool ended = false;
+        if (cuts) {
+            const DWORD waitStart = GetTickCount();
+            while (!(ended = WaitForSingleObject(m_thread, kSwitchOffPoll) == WAIT_OBJECT_0)) {
+                if (GetTickCount() - waitStart >= kWorkerEndWait) break;
+                CutExchanges(m_thread);
+            }
+        }
+        if (ended || m_workerInTask.load()) {
+            // Ended, or inside an exchange it will end by itself and release
+            // the session then. Ending it inside the network library could
+            // leave that library's locks held in the process.
             CloseHandle(m_thread);
         } else {
             // Between tasks it ends within one pause; ending it is the last
@@ -280,7 +309,7 @@ void CLinkSession::SwitchTask() {
         m_lastSwitchTick = 0;
         return;
     }
-    if (!PeriodPassed(m_lastSwitchTick)) return;
+    if (!m_switchNow.exchange(false) && !PeriodPassed(m_lastSwitchTick)) return;
     if (!OBSEX_GetRuvoPushing()) {
         Reset();
         m_lastSwitchTick = m_clock->Tick();

@@ -9,14 +9,14 @@
 // thread unless it says otherwise; none of them waits for the service except
 // Stop (for a pending switch, within its allowance) and none throws.
 //
-// Stopping never waits on an exchange that is under way: the helper gives no
-// way to cut one short, and a late or silent service would hold the host as
-// long as the helper's own time-outs allow. Stop sends the switch-off on a
-// thread of its own, so that it goes out at once even while the worker waits
-// for an answer, waits at most its allowance for it, and leaves a worker still
-// inside an exchange to end by itself. Such a thread keeps the session (and the
-// module its code lives in) until it ends; it makes no further request, posts
-// nothing and no longer touches the source.
+// Stopping is bounded and loses nothing. Stop cuts short the worker's
+// exchange under way (the helper closes the request from the stopping thread),
+// sends the switch-off at once on a thread of its own, waits at most its
+// allowance for it, and then lets the worker end by itself. With a helper that
+// cannot cut an exchange short, a worker still inside one is left to end by
+// itself: such a thread keeps the session (and the module its code lives in)
+// until it ends; it makes no further request, posts nothing and no longer
+// touches the source. Ending a thread by force is the last resort.
 #pragma once
 
 #include <OBSApi.h>
@@ -60,12 +60,14 @@ public:
     // Starts the worker; a second call does nothing. Shows "双屏互动 无法创建线程"
     // when the thread cannot be created.
     void Start();
-    // Ends the worker's requests, sends a pending switch on a thread of its own
-    // and waits up to 12000 ms for it to be confirmed, then lets the worker go:
-    // it waits for a worker between exchanges to end (30000 ms at most before
-    // it is ended) and leaves one inside an exchange to end by itself. From
-    // then on the session posts nothing and no longer reads its source. Empties
-    // the lists. Returns -1 when the session was not running, else 0.
+    // Cuts short the worker's exchange under way, sends a pending switch on a
+    // thread of its own and waits up to 12000 ms for it to be confirmed (cutting
+    // it short when the time is up), then waits for the worker to end by itself.
+    // A worker that cannot be cut short and is still inside an exchange is left
+    // to end by itself; one that does not end between exchanges is ended after
+    // 30000 ms. From then on the session posts nothing and no longer reads its
+    // source. Empties the lists. Returns -1 when the session was not running,
+    // else 0.
     int Stop();
 
     // Asks the service for the feature on or off while the host pushes; when it
@@ -160,6 +162,9 @@ private:
     void LeaveWorkerTask();
     static DWORD STDCALL SwitchOffProc(LPVOID param);
     bool StartSwitchOffThread();
+    // Cuts short the exchanges under way on a thread of the session; false when
+    // the helper cannot.
+    static bool CutExchanges(HANDLE thread);
     void AddHold();
     bool PeriodPassed(DWORD since) const;
     // The quick video-info polls after a link change (LinkApplicants.cpp).
@@ -189,6 +194,7 @@ private:
     // each thread gives its own back as it ends.
     HMODULE m_workerModule;
     HMODULE m_switchModule;
+    HANDLE m_switchThread;  // the switch-off's own thread, while Stop runs
     std::atomic<bool> m_switchPending;
     std::atomic<bool> m_switchWanted;
     std::atomic<bool> m_childVideoOn;
@@ -221,6 +227,8 @@ private:
     std::atomic<DWORD> m_lastVideoInfoTick;
     std::atomic<int> m_childVideoState;
     DWORD m_lastSwitchTick;            // by the holder of m_switchBusy
+    // At shutdown the first attempt goes out at once, whatever the period.
+    std::atomic<bool> m_switchNow;
 
     // After a connect or disconnect the service accepted, the guest's stream
     // starts or ends within a second or so; the 5000 ms poll alone would leave

@@ -143,7 +143,7 @@ TEST_F(ConsoleTest, ConfirmingTheReplaceAfterTheSourceWentLeavesTheButtonsUsable
     ClickOperate("A");
     ASSERT_TRUE(Find(L"VFrameEnsureLinkOther")->IsVisible());
 
-    delete m_source;  // the host ends the source while the prompt is open
+    SdkDestroy(m_source);  // the host ends the source while the prompt is open
     m_source = nullptr;
     Drain();
     Click(m_hwnd, Center(Find(L"btn_continue_link")));

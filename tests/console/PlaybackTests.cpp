@@ -77,7 +77,7 @@ TEST_F(ConsoleTest, ASecondConsoleForTheSourceEndsThePlaybackOfTheFirst) {
     PostMessageW(second, WM_LINK_GUEST_STREAM, 1, 0);
     Drain();
     EXPECT_EQ(LivePlayers(), 1);
-    delete m_source;  // ends the new console's player
+    SdkDestroy(m_source);  // ends the new console's player
     m_source = nullptr;
     Drain();
     EXPECT_EQ(LivePlayers(), 0);

@@ -6,6 +6,8 @@
 #include "LinkClock.h"
 #include "SourceRegistry.h"
 
+#include <TavrelHelpControl.h>
+
 #include <atomic>
 
 namespace {
@@ -83,6 +85,60 @@ TEST_F(SourceDestruction, WaitsTheWholeAllowanceForASwitchOffThatFails) {
     bool logged = false;
     for (const std::wstring& line : OBSControl::GetLogLines()) logged = logged || line == L"双屏互动插件 控制：0 失败";
     EXPECT_TRUE(logged);
+}
+
+// The host is closed while the service holds a poll: one that answers long
+// after the switch-off allowance, one that never answers. The held poll is cut
+// short, the switch-off goes out at once and is confirmed, and the worker ends
+// by itself: nothing is ended by force.
+TEST_F(SourceDestruction, AHeldPollNeitherDelaysTheSwitchOffNorLeavesAThreadToEndByForce) {
+    struct Case {
+        const char* name;
+        DWORD holdMs;  // INFINITE: silent until the test lets it go
+    } cases[] = {{"late", 8000}, {"silent", INFINITE}};
+    // Long enough that only a cut ends the held poll.
+    TavrelHelpSetTimeouts(TavrelHelpTimeouts{2000, 2000, 2000, 30000, 60000});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Service().ResetToIdle();
+        Service().SetClock(&m_clock);
+        const int threadsBefore = OBSControl::CountRunningThreads();
+        const OBSControl::ThreadTerminations terminationsBefore = OBSControl::GetThreadTerminations();
+        CVelaroSource* source = MakeLiveSource();
+
+        HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<int> held(0);
+        auto hold = [&, release](const std::string& answer) {
+            return [&held, release, answer, c](const ServiceRequest&) {
+                ++held;
+                WaitForSingleObject(release, c.holdMs);
+                return ServiceAnswer{200, answer};
+            };
+        };
+        Service().AnswerWith("getvideoinfo.php", hold(answers::VideoInfo(1, "", "")));
+        Service().AnswerWith("refreshapplylist.php", hold(answers::ApplyList({})));
+        ASSERT_TRUE(WaitUntil([&] { return held.load() > 0; }));
+        Service().Answer("childvideocontrol.php", answers::Switch(1, 2));
+        OBSControl::ClearLogLines();
+
+        const DWORD before = m_clock.Tick();
+        SdkDestroy(source);
+        const DWORD waited = m_clock.Tick() - before;
+
+        EXPECT_EQ(Switches(), (std::vector<std::string>{"1", "2"})) << "the switch-off reached the service";
+        EXPECT_LT(waited, 12000u) << "confirmed within the allowance, in the session's time";
+        for (const std::wstring& line : OBSControl::GetLogLines()) EXPECT_NE(line, L"双屏互动插件 控制：0 失败");
+        EXPECT_TRUE(WaitUntil([&] { return OBSControl::CountRunningThreads() == threadsBefore; }))
+            << "the session's threads end by themselves";
+        const OBSControl::ThreadTerminations after = OBSControl::GetThreadTerminations();
+        EXPECT_EQ(after.forced, terminationsBefore.forced) << "no thread ended by force";
+        EXPECT_EQ(after.calls, terminationsBefore.calls) << "OSTerminateThread not needed";
+
+        SetEvent(release);
+        // The poll held by the service is answered into nothing.
+        Service().ResetToIdle();
+        CloseHandle(release);
+    }
 }
 
 }  // namespace

@@ -245,7 +245,7 @@ void RunCase(const char* name, Mode mode, bool refuse) {
     }
 
     const auto start = Clock::now();
-    delete source;
+    SdkDestroy(source);
     const double destroyMs = MsSince(start);
     const double switchOff = refuse ? -1 : service.SwitchOffArrival(start);
     const double ended = ThreadsEnded(start, 60000);

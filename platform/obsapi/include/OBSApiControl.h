@@ -52,6 +52,19 @@ OBSAPI_CONTROL_EXPORT void RecordMessageBoxes(bool record, int answer = IDOK);
 OBSAPI_CONTROL_EXPORT std::vector<RecordedMessageBox> GetRecordedMessageBoxes();
 OBSAPI_CONTROL_EXPORT void ClearRecordedMessageBoxes();
 
+// ------------------------------------------------ threads
+
+// What OSTerminateThread was asked to do since the process started: how many
+// threads it waited for, and how many of them did not end by themselves in
+// the time given and were ended by force.
+struct ThreadTerminations {
+    long calls;
+    long forced;
+};
+OBSAPI_CONTROL_EXPORT ThreadTerminations GetThreadTerminations();
+// How many of the threads that OSCreateThread made still run.
+OBSAPI_CONTROL_EXPORT int CountRunningThreads();
+
 // ------------------------------------------------ API: the default host interface
 
 struct SourceClassRecord {

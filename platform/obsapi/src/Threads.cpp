@@ -1,18 +1,79 @@
 // Threads and re-entrant mutexes. A mutex is a critical section: its holder may
 // enter it again, and it is cheap when nobody else wants it.
 #include "OBSApi.h"
+#include "OBSApiControl.h"
 
 #include <new>
+#include <vector>
+
+namespace {
+volatile LONG g_terminateCalls = 0;
+volatile LONG g_terminateForced = 0;
+
+// Every thread made here, until it is seen to have ended, so that tests can
+// tell whether a thread ended by itself.
+CRITICAL_SECTION* MadeLock() {
+    static CRITICAL_SECTION* section = [] {
+        auto* s = new CRITICAL_SECTION;
+        InitializeCriticalSection(s);
+        return s;
+    }();
+    return section;
+}
+std::vector<HANDLE>& Made() {
+    static auto* made = new std::vector<HANDLE>;
+    return *made;
+}
+
+// Under MadeLock.
+int ForgetEndedThreads() {
+    auto& made = Made();
+    size_t kept = 0;
+    for (HANDLE thread : made) {
+        if (WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) CloseHandle(thread);
+        else made[kept++] = thread;
+    }
+    made.resize(kept);
+    return static_cast<int>(kept);
+}
+}  // namespace
+
+int OBSControl::CountRunningThreads() {
+    EnterCriticalSection(MadeLock());
+    const int running = ForgetEndedThreads();
+    LeaveCriticalSection(MadeLock());
+    return running;
+}
+
+OBSControl::ThreadTerminations OBSControl::GetThreadTerminations() {
+    return ThreadTerminations{InterlockedCompareExchange(&g_terminateCalls, 0, 0),
+                              InterlockedCompareExchange(&g_terminateForced, 0, 0)};
+}
 
 HANDLE OSCreateThread(XTHREAD procedure, LPVOID parameter) {
     if (!procedure) return nullptr;
-    return CreateThread(nullptr, 0, procedure, parameter, 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, procedure, parameter, 0, nullptr);
+    HANDLE own = nullptr;
+    if (thread &&
+        DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own, SYNCHRONIZE, FALSE, 0)) {
+        EnterCriticalSection(MadeLock());
+        ForgetEndedThreads();
+        try {
+            Made().push_back(own);
+        } catch (...) {
+            CloseHandle(own);
+        }
+        LeaveCriticalSection(MadeLock());
+    }
+    return thread;
 }
 
 BOOL OSTerminateThread(HANDLE thread, DWORD milliseconds) {
     if (!thread) return FALSE;
+    InterlockedIncrement(&g_terminateCalls);
     BOOL endedByItself = WaitForSingleObject(thread, milliseconds) == WAIT_OBJECT_0;
     if (!endedByItself) {
+        InterlockedIncrement(&g_terminateForced);
         TerminateThread(thread, 0);
         // TerminateThread only asks; the handle must not go before the thread is gone.
         WaitForSingleObject(thread, 5000);
