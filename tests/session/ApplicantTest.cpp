@@ -5,6 +5,8 @@
 
 #include <OBSApiControl.h>
 
+#include <thread>
+
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -406,4 +408,54 @@ TEST_F(SessionTest, LostGuestStreamClosesAtOnceAndReopensAfterTheNextPoll) {
     m_session->VideoInfoTask();  // due at once, no time passed
     EXPECT_THAT(Received(), ElementsAre("2029(0)", "2029(1)"));
     EXPECT_EQ(Service().Count(kVideoInfo), 2u);
+}
+
+// ------------------------------------------------ Reset while a poll is under way
+
+// The host stops pushing while the worker waits for the service: Reset on the
+// host's thread clears the lists and tells the console, and the answer that
+// comes in afterwards belongs to the feature that is now off.
+TEST_F(SessionTest, AnAnswerAskedForBeforeAResetIsDroppedAfterIt) {
+    MakeSession();
+    SwitchOn();
+    Service().AnswerWith(kRefresh, [&](const ServiceRequest&) {
+        m_session->Reset();
+        return ServiceAnswer{200, answers::ApplyList({{"A", 0, 1, "a"}})};
+    });
+    m_session->RefreshTask();
+    EXPECT_THAT(ListOf(*m_session), IsEmpty());
+    EXPECT_THAT(Received(), ElementsAre("2026(0)", "2029(0)")) << "no row after the feature went off";
+
+    m_window->Clear();
+    Service().AnswerWith(kVideoInfo, [&](const ServiceRequest&) {
+        m_session->Reset();
+        return ServiceAnswer{200, answers::VideoInfo(2, "http://guest/A", "A")};
+    });
+    m_session->VideoInfoTask();
+    EXPECT_THAT(Received(), ElementsAre("2026(0)", "2029(0)")) << "the guest's stream is not opened again";
+    EXPECT_EQ(m_session->GetPlayUrl(), "");
+}
+
+// The session's lock works from its construction, whether or not the worker
+// was started: while the session reads its source under the lock, another
+// thread that asks for the list waits.
+TEST_F(SessionTest, TheSessionLocksWithoutItsWorker) {
+    MakeSession();
+    SwitchOn();  // marks the placement for a report
+    std::atomic<bool> reading(false), readDone(false), copiedAfterRead(false);
+    std::thread other;
+    m_source.onRead = [&] {
+        reading.store(true);
+        other = std::thread([&] {
+            m_session->CopyApplicants();
+            copiedAfterRead.store(readDone.load());
+        });
+        Sleep(300);
+        readDone.store(true);
+    };
+    m_session->PlacementTask();
+    m_source.onRead = nullptr;
+    ASSERT_TRUE(reading.load());
+    other.join();
+    EXPECT_TRUE(copiedAfterRead.load()) << "the copy waited for the read under the lock";
 }

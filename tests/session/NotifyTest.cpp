@@ -17,7 +17,7 @@ long CountOf(const std::vector<std::wstring>& lines, const std::wstring& line) {
 
 }  // namespace
 
-TEST_F(SessionTest, NothingIsPostedBeforeTheWindowIsSetAndEarlierChangesAreNotReplayed) {
+TEST_F(SessionTest, NothingIsPostedBeforeTheWindowIsSet) {
     MakeSession(false);
     SwitchOn();
     CFetchedList first({{"A", 0, 1, "a"}});
@@ -35,6 +35,29 @@ TEST_F(SessionTest, NothingIsPostedBeforeTheWindowIsSetAndEarlierChangesAreNotRe
     CFetchedList second({{"A", 1, 2, "a"}});
     m_session->MergeApplicants(second.List());
     EXPECT_THAT(Received(), ElementsAre("2027:A:1"));
+}
+
+// The host may make the console again: the new window is told, on the next
+// pass, what the session knows: the rows (a linked one first as applying, then
+// linked, as the console adds rows only for applicants who apply) and a guest
+// stream that is on air. Once per window.
+TEST_F(SessionTest, AConsoleAttachedLaterGetsTheRowsTheLinkedMarkAndTheLiveStream) {
+    MakeSession(false);
+    SwitchOn();
+    Service().Answer("refreshapplylist.php",
+                     answers::ApplyList({{"A", 0, 1, "a"}, {"B", 1, 2, "b"}, {"C", 2, 3, "c"}}));
+    m_session->RefreshTask();
+    Service().Answer("getvideoinfo.php", answers::VideoInfo(2, "http://guest/B", "B"));
+    m_session->VideoInfoTask();
+    m_session->PlacementTask();
+    EXPECT_THAT(Received(), IsEmpty());
+
+    m_session->SetConsoleWindow(m_window->Handle());
+    m_session->RunPass();  // nothing else is due within the period
+    EXPECT_THAT(Received(), ElementsAre("2027:A:0", "2027:B:0", "2027:B:1", "2029(1)"));
+    m_window->Clear();
+    m_session->RunPass();
+    EXPECT_THAT(Received(), IsEmpty()) << "replayed once per window";
 }
 
 TEST_F(SessionTest, EveryApplicantChangeIsLoggedWithItsState) {

@@ -29,6 +29,7 @@ int CFakeClock::SleepsOn(DWORD threadId) {
 // ------------------------------------------------ source
 
 void CTestSource::GetPlacementInputs(LinkPlacementInputs& inputs) {
+    if (onRead) onRead();
     std::lock_guard<std::mutex> guard(m_lock);
     inputs = m_inputs;
 }

@@ -54,6 +54,8 @@ class CTestSource : public ILinkSessionSource {
 public:
     void GetPlacementInputs(LinkPlacementInputs& inputs) override;
     void Set(const LinkPlacementInputs& inputs);
+    // Called on the reading thread each time the session reads the inputs.
+    std::function<void()> onRead;
 
 private:
     std::mutex m_lock;
