@@ -38,3 +38,5 @@ HWND CreateConsoleWindow(XElement* element, HWND parent, int left, int top, int 
     source->SetConsoleWindow(hwnd);
     return hwnd;
 }
+
+void ReleaseConsoleResources() { DuiLib::CPaintManagerUI::ClearResourceZip(); }

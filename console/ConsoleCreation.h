@@ -9,3 +9,8 @@
 // registry and handed to the source and its session. Null, with nothing made,
 // for a null element or when no source matches.
 HWND CreateConsoleWindow(XElement* element, HWND parent, int left, int top, int right, int bottom);
+
+// What the consoles leave behind in the toolkit when the module is unloaded:
+// the skin package and the pictures decoded from it (GDI bitmaps that would
+// otherwise outlive the module at every unload). Call when no console is left.
+void ReleaseConsoleResources();

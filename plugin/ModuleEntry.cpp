@@ -1,22 +1,16 @@
-// Start-up and shut-down of the module: skin package, GDI+, player library, toolkit.
+// Start-up and shut-down of the module: skin package, player library, toolkit.
+// GDI+ is not started here (GdiplusUse.h).
 #include "ModuleState.h"
 
 #include "ModulePackage.h"
 
 #include <UIlib.h>
-#include <objidl.h>
-#include <gdiplus.h>
 
 #include <cwchar>
 
 namespace {
 
 const wchar_t kPlayerRelativePath[] = L"VelaroPlugin\\RVPlayer.dll";
-
-void StartGdiplus() {
-    Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, nothing suppressed
-    Gdiplus::GdiplusStartup(&Module().gdiplusToken, &input, nullptr);
-}
 
 // The player sits in a sub-folder beside the module; its own dependencies are
 // looked up in that folder.
@@ -55,7 +49,6 @@ void PrepareToolkit(HINSTANCE instance) {
 void OnProcessAttach(HINSTANCE instance) {
     Module().instance = instance;
     OpenModulePackage(instance);
-    StartGdiplus();
     LoadPlayerLibrary(instance);
     PrepareToolkit(instance);
 }
@@ -67,10 +60,6 @@ void OnProcessDetach() {
         module.purePlayer = nullptr;
         FreeLibrary(module.playerLibrary);
         module.playerLibrary = nullptr;
-    }
-    if (module.gdiplusToken) {
-        Gdiplus::GdiplusShutdown(module.gdiplusToken);
-        module.gdiplusToken = 0;
     }
 }
 

@@ -6,7 +6,8 @@
 
 struct ModuleState {
     HINSTANCE instance = nullptr;
-    ULONG_PTR gdiplusToken = 0;
+    // LoadPlugin took a hold on GDI+ (GdiplusUse.h), which UnloadPlugin gives back.
+    bool holdsGdiplus = false;
     HMODULE playerLibrary = nullptr;
     // Both null when the library or either entry point is missing.
     PFN_CreatePlayerInstance createPlayer = nullptr;

@@ -1,6 +1,6 @@
 #include "VelaroSource.h"
 
-#include "GdiplusSession.h"
+#include "GdiplusUse.h"
 #include "LinkMessages.h"
 #include "ModulePackage.h"
 #include "ModuleState.h"
@@ -11,9 +11,10 @@
 #include <cstring>
 #include <new>
 
-namespace {
+#include <objidl.h>  // GDI+ needs the COM declarations that lean windows.h leaves out
+#include <gdiplus.h>
 
-GdiplusSession s_gdiplus;
+namespace {
 
 // Sizes the player may report; anything else is a broken stream, not a picture.
 const int kMaxPictureSide = 16384;
@@ -52,6 +53,8 @@ CVelaroSource::CVelaroSource(XElement* data, ILinkClock* clock) : m_placementVie
     m_platform = 0;
     m_frameBuffer = nullptr;
 
+    // The placeholder is decoded with GDI+; the hold is given back at the end.
+    m_holdsGdiplus = AcquireGdiplus();
     MakePlaceholder();
 
     m_session = new CLinkSession(&m_placementView, clock);
@@ -95,6 +98,7 @@ CVelaroSource::~CVelaroSource() {
 
     DeleteCriticalSection(&m_lock);
     DeleteCriticalSection(&m_configLock);
+    if (m_holdsGdiplus) ReleaseGdiplus();
 }
 
 void CVelaroSource::MakePlaceholder() {

@@ -86,6 +86,7 @@ private:
     unsigned char* m_placeholderPixels = nullptr;
     int m_showPlaceholder = 2;
     CLinkSession* m_session = nullptr;
+    bool m_holdsGdiplus = false;
     // Written on the host's thread, read on the player's (OnVideoSize).
     std::atomic<HWND> m_consoleWnd{nullptr};
     int m_platform = 0;
