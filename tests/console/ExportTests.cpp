@@ -10,6 +10,8 @@
 #include "TestPaths.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 using namespace console_testing;
 
@@ -169,4 +171,78 @@ TEST_F(ExportTest, ASourceWhoseConsoleWentGetsANewOneAndEachSourceItsOwn) {
     ASSERT_EQ(m_host.captionWindows.size(), 1u);
     EXPECT_EQ(m_host.captionWindows[0], renewed);
     EXPECT_EQ(m_host.captions[0], L"连线申请人(1)");
+}
+
+namespace {
+
+// Every DIB section the module makes, through its own import of the function.
+std::vector<HBITMAP> g_sections;
+decltype(&CreateDIBSection) g_realCreateDIBSection = nullptr;
+
+HBITMAP WINAPI RecordingCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                                         DWORD offset) {
+    HBITMAP made = g_realCreateDIBSection(dc, info, usage, bits, section, offset);
+    if (made) g_sections.push_back(made);
+    return made;
+}
+
+// Points `module`'s import of gdi32's `name` at `replacement`; false when it has none.
+bool PatchImport(HMODULE module, const char* name, void* replacement) {
+    auto* base = reinterpret_cast<BYTE*>(module);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name; ++desc) {
+        if (_stricmp(reinterpret_cast<const char*>(base + desc->Name), "gdi32.dll") != 0) continue;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
+            DWORD old = 0;
+            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &old);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), old, &old);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The toolkit keeps the pictures it decoded for the console as GDI bitmaps;
+// none of them may outlive the module's use: the host loads and unloads the
+// module again and again over a session.
+TEST_F(ExportTest, NoBitmapOfTheConsoleOutlivesUnloadPlugin) {
+    g_sections.clear();
+    g_realCreateDIBSection = &CreateDIBSection;
+    ASSERT_TRUE(PatchImport(m_module, "CreateDIBSection", reinterpret_cast<void*>(&RecordingCreateDIBSection)));
+    HWND console = Open(NewItem());
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(PumpUntil([this] { return !m_host.buttons.empty(); }));
+    // A row: its buttons are pictures of the skin.
+    ASSERT_TRUE(PostApplicantTo(console, "A1"));
+    Drain();
+    // The row's button shows under the pointer: sweep it down the window,
+    // painting as it goes, until the button's picture was decoded.
+    const size_t beforeHover = g_sections.size();
+    RECT client;
+    GetClientRect(console, &client);
+    for (LONG y = 0; y < client.bottom && g_sections.size() == beforeHover; y += 6) {
+        PostMessageW(console, WM_MOUSEMOVE, 0, MAKELPARAM(client.right / 2, y));
+        Drain();
+        Capture(console);
+    }
+    ASSERT_GT(g_sections.size(), beforeHover) << "a picture of the skin was decoded";
+
+    for (ImageSource* source : m_sources) SdkDestroy(source);
+    m_sources.clear();
+    DestroyWindow(console);
+    Drain();
+    m_unload();
+    m_unload = nullptr;
+    int alive = 0;
+    for (HBITMAP bitmap : g_sections) alive += GetObjectType(bitmap) != 0 ? 1 : 0;
+    EXPECT_EQ(alive, 0) << "of " << g_sections.size() << " bitmaps the module made";
 }
