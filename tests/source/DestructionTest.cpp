@@ -101,7 +101,6 @@ TEST_F(SourceDestruction, AHeldPollNeitherDelaysTheSwitchOffNorLeavesAThreadToEn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Service().ResetToIdle();
-        Service().SetClock(&m_clock);
         const int threadsBefore = OBSControl::CountRunningThreads();
         const OBSControl::ThreadTerminations terminationsBefore = OBSControl::GetThreadTerminations();
         CVelaroSource* source = MakeLiveSource();
