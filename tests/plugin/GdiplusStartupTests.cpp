@@ -23,6 +23,9 @@ std::atomic<int> g_callsUnderLoaderLock{0};
 const ULONG_PTR kToken = 0x5A5A;
 
 // The loader lock is held by this thread while a module attaches or detaches.
+// (GCC takes the segment reads for reads of small addresses.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 bool HoldingLoaderLock() {
     // The loader's critical section hangs off the process block; its owner is
     // a thread id.
@@ -35,6 +38,7 @@ bool HoldingLoaderLock() {
 #endif
     return lock && reinterpret_cast<ULONG_PTR>(lock->OwningThread) == GetCurrentThreadId();
 }
+#pragma GCC diagnostic pop
 
 // Same signatures as the library's; they start nothing.
 int WINAPI CountingStartup(ULONG_PTR* token, const void*, void*) {
