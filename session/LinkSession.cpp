@@ -199,6 +199,19 @@ bool CLinkSession::CutExchanges(HANDLE thread) {
     return thread && CancelRequestsOfThread(GetThreadId(thread));
 }
 
+// Cut again until it has ended: it may have been between two requests of one
+// task when the last cut came. False when it still runs, or at once when the
+// helper cannot cut exchanges short.
+bool CLinkSession::WaitToEnd(HANDLE thread) {
+    if (!CutExchanges(thread)) return false;
+    const DWORD waitStart = GetTickCount();
+    while (WaitForSingleObject(thread, kSwitchOffPoll) != WAIT_OBJECT_0) {
+        if (GetTickCount() - waitStart >= kWorkerEndWait) return false;
+        CutExchanges(thread);
+    }
+    return true;
+}
+
 int CLinkSession::Stop() {
     if (!m_running.load()) return -1;
     m_stopping.store(true);
@@ -225,8 +238,9 @@ int CLinkSession::Stop() {
     m_abandonSwitch.store(true);
     if (m_switchThread) {
         // Given up or done: a switch still waiting for its answer is cut short,
-        // and the thread ends by itself.
-        CutExchanges(m_switchThread);
+        // and the thread ends by itself. Waited for, so that nothing of the
+        // session is left when the host unloads the module right after.
+        WaitToEnd(m_switchThread);
         CloseHandle(m_switchThread);
         m_switchThread = nullptr;
     }
@@ -240,17 +254,7 @@ int CLinkSession::Stop() {
 
     m_running.store(false);
     if (m_thread) {
-        // Cut again until it has ended: it may have been between two requests
-        // of one task when the first cut came.
-        bool cuts = CutExchanges(m_thread);
-        bool ended = false;
-        if (cuts) {
-            const DWORD waitStart = GetTickCount();
-            while (!(ended = WaitForSingleObject(m_thread, kSwitchOffPoll) == WAIT_OBJECT_0)) {
-                if (GetTickCount() - waitStart >= kWorkerEndWait) break;
-                CutExchanges(m_thread);
-            }
-        }
+        const bool ended = WaitToEnd(m_thread);
         if (ended || m_workerInTask.load()) {
             // Ended, or inside an exchange it will end by itself and release
             // the session then. Ending it inside the network library could

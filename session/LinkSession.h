@@ -165,6 +165,7 @@ private:
     // Cuts short the exchanges under way on a thread of the session; false when
     // the helper cannot.
     static bool CutExchanges(HANDLE thread);
+    static bool WaitToEnd(HANDLE thread);
     void AddHold();
     bool PeriodPassed(DWORD since) const;
     // The quick video-info polls after a link change (LinkApplicants.cpp).

@@ -6,6 +6,7 @@
 //   late     answers every request 25 s late
 //   silent   takes every request and never answers
 //   refused  the port is closed: every connection is refused
+//   heldpoll the polls are held without an answer, the switch is answered at once
 //
 // For late and silent the source is destroyed while a poll is held by the
 // service, as when the host is closed in the middle of a refresh. The helper is
@@ -100,7 +101,9 @@ bool HookThreadImports() {
 
 // ------------------------------------------------ the service
 
-enum class Mode { Prompt, Late, Silent };
+// HeldPoll: silent on the polls, prompt on the switch, as a service whose
+// list or video info hangs while the rest works.
+enum class Mode { Prompt, Late, Silent, HeldPoll };
 
 class BenchService {
 public:
@@ -154,7 +157,8 @@ private:
         m_arrivals.emplace_back(endpoint, Clock::now());
         if (endpoint == "childvideocontrol.php" && req.body.find("switch=2") != std::string::npos)
             m_switchOffs.push_back(Clock::now());
-        const Mode mode = m_mode;
+        Mode mode = m_mode;
+        if (mode == Mode::HeldPoll) mode = endpoint == "childvideocontrol.php" ? Mode::Prompt : Mode::Silent;
         if (mode != Mode::Prompt) {
             ++m_held;
             if (mode == Mode::Late)
@@ -290,5 +294,6 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "late") RunCase("late", Mode::Late, false);
     if (only.empty() || only == "silent") RunCase("silent", Mode::Silent, false);
     if (only.empty() || only == "refused") RunCase("refused", Mode::Prompt, true);
+    if (only.empty() || only == "heldpoll") RunCase("heldpoll", Mode::HeldPoll, false);
     return 0;
 }
