@@ -13,7 +13,8 @@ const DWORD kSwitchOffWait = 12000;
 const DWORD kSwitchOffPoll = 30;
 const DWORD kThreadEndAllowance = 30000;
 // With its exchange cut short the worker ends within one pass; a worker still
-// running after this is waiting in a helper that cannot cut exchanges short.
+// running after this is waiting in a helper that cannot cut exchanges short,
+// for a late or silent service.
 const DWORD kWorkerEndWait = 2000;
 
 // A reference on the module that holds the session's code, taken before one
@@ -200,14 +201,14 @@ bool CLinkSession::CutExchanges(HANDLE thread) {
 }
 
 // Cut again until it has ended: it may have been between two requests of one
-// task when the last cut came. False when it still runs, or at once when the
-// helper cannot cut exchanges short.
+// task when the last cut came. With a helper that cannot cut exchanges short,
+// an answer that comes soon is still waited for. False when it still runs.
 bool CLinkSession::WaitToEnd(HANDLE thread) {
-    if (!CutExchanges(thread)) return false;
+    const bool cuts = CutExchanges(thread);
     const DWORD waitStart = GetTickCount();
     while (WaitForSingleObject(thread, kSwitchOffPoll) != WAIT_OBJECT_0) {
         if (GetTickCount() - waitStart >= kWorkerEndWait) return false;
-        CutExchanges(thread);
+        if (cuts) CutExchanges(thread);
     }
     return true;
 }
