@@ -28,6 +28,9 @@ struct BodyCase {
 void PrintTo(const BodyCase& c, std::ostream* out) { *out << c.name; }
 
 const size_t kLarge = CMultipartReader::kDefaultMaxPartBytes;
+const char kBoundary70[] = "0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWX";
+const char kBoundary71[] = "0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXY";
+static_assert(sizeof(kBoundary70) == 71 && sizeof(kBoundary71) == 72, "70 and 71 characters");
 
 std::vector<BodyCase> Cases() {
     return {
@@ -71,6 +74,22 @@ std::vector<BodyCase> Cases() {
         {"BadContentLengthFallsBackToTheBoundary", "frame",
          "--frame\r\nContent-Length: -5\r\n\r\nAAA\r\n--frame\r\nContent-Length: 99999999999999\r\n\r\nBB\r\n--frame--\r\n",
          {{"AAA", true}, {"BB", true}}, true, nullptr, kLarge, 0},
+        // A line that starts like a boundary but runs on past the longest
+        // boundary line is no boundary, whether its end came in the same read.
+        {"BoundaryLineRunningOnIsNone", "frame",
+         "--frame\r\n\r\nAAA\r\n--frame" + std::string(1100, ' ') + "\r\n\r\nBBB\r\n--frame--\r\n",
+         {{"AAA", true}}, true, nullptr, kLarge, 0},
+        // Boundaries are 1 to 70 characters: a longer one would make every
+        // search for it cost its length again. Nothing is read with one.
+        {"BoundaryOfSeventyCharacters", kBoundary70,
+         "--" + std::string(kBoundary70) + "\r\n\r\nAAA\r\n--" + kBoundary70 + "--\r\n",
+         {{"AAA", true}}, true, nullptr, kLarge, 0},
+        {"LongerBoundaryRefused", kBoundary71,
+         "--" + std::string(kBoundary71) + "\r\n\r\nAAA\r\n--" + kBoundary71 + "--\r\n",
+         {}, true, nullptr, kLarge, 0},
+        {"LongerBoundaryInTheBodyNotLearnt", "",
+         "--" + std::string(kBoundary71) + "\r\n\r\nAAA\r\n--" + kBoundary71 + "--\r\n",
+         {}, false, nullptr, kLarge, 0},
     };
 }
 

@@ -104,7 +104,12 @@ std::string BoundaryFromContentType(const std::string& contentType) {
 }
 
 CMultipartReader::CMultipartReader(const std::string& boundary, size_t maxPartBytes)
-    : m_boundary(boundary), m_maxPart(maxPartBytes), m_assumedLineStart(kNone) {}
+    : m_boundary(boundary), m_maxPart(maxPartBytes), m_assumedLineStart(kNone) {
+    if (m_boundary.size() > kMaxBoundaryLength) {
+        m_boundaryRefused = true;
+        m_state = kDone;
+    }
+}
 
 uint8_t* CMultipartReader::Reserve(size_t bytes) {
     if (m_buffer.size() - m_end < bytes && m_begin > 0) {
@@ -195,7 +200,7 @@ bool CMultipartReader::LearnBoundary() {
         size_t nl = static_cast<size_t>(lineFeed - m_buffer.data());
         if (nl - pos > 2 && m_buffer[pos] == '-' && m_buffer[pos + 1] == '-' && IsLineStart(pos)) {
             std::string token = Trim(std::string(reinterpret_cast<const char*>(m_buffer.data()) + pos + 2, nl - pos - 2));
-            if (!token.empty()) {
+            if (!token.empty() && token.size() <= kMaxBoundaryLength) {
                 m_boundary = token;
                 Consume(pos);
                 m_scan = pos;
@@ -246,8 +251,11 @@ CMultipartReader::Result CMultipartReader::SeekBoundary() {
             Consume(m_end);
             return kEnd;
         }
+        // A boundary line ends within kMaxBoundaryLine bytes of the token, whether
+        // its line feed came in the same read or a later one.
+        const size_t lineRoom = std::min(m_end - found.tokenEnd, kMaxBoundaryLine + 1);
         const uint8_t* lineFeed = static_cast<const uint8_t*>(
-            std::memchr(m_buffer.data() + found.tokenEnd, '\n', m_end - found.tokenEnd));
+            std::memchr(m_buffer.data() + found.tokenEnd, '\n', lineRoom));
         if (!lineFeed) {
             if (m_end - found.tokenEnd > kMaxBoundaryLine) {
                 m_scan = found.tokenEnd;

@@ -29,8 +29,13 @@ public:
     // boundary: a camera that never sends one must not make the buffer grow forever.
     static const size_t kDefaultMaxPartBytes = 16u << 20;
 
+    // The longest boundary there is (MIME allows 1 to 70 characters); the
+    // search for it then costs at most that many times the bytes read.
+    static const size_t kMaxBoundaryLength = 70;
+
     // `boundary` as in the Content-Type; empty: learnt from the first line of the
-    // body that starts with "--".
+    // body that starts with "--" and a token of at most kMaxBoundaryLength.
+    // A longer boundary is refused: nothing is read (Next answers kEnd).
     explicit CMultipartReader(const std::string& boundary, size_t maxPartBytes = kDefaultMaxPartBytes);
 
     // Room for `bytes` more bytes at the end of the buffer; write into it and
@@ -50,6 +55,9 @@ public:
     // At the end of the connection: true when it ended inside a part whose
     // Content-Length promised more, or inside a part's headers.
     bool CutOff() const;
+
+    // The boundary given was longer than kMaxBoundaryLength.
+    bool BoundaryRefused() const { return m_boundaryRefused; }
 
     // Parts given up: larger than the limit, or with headers that never ended.
     size_t DroppedParts() const { return m_dropped; }
@@ -87,4 +95,5 @@ private:
     long long m_contentLength = -1;
     bool m_partIsImage = true;
     size_t m_dropped = 0;
+    bool m_boundaryRefused = false;
 };

@@ -86,6 +86,7 @@ int CPlayback::Stream() {
     if (!IsMultipartContentType(http.ContentType())) return Lost(kPlayerNotAStream);
 
     CMultipartReader reader(BoundaryFromContentType(http.ContentType()));
+    if (reader.BoundaryRefused()) return Lost(kPlayerNotAStream);
     for (;;) {
         if (m_cancelled) return 0;
         uint8_t* room = reader.Reserve(kReadChunk);
