@@ -3,7 +3,19 @@
 #pragma once
 
 #include <json/value.h>
+#include <cstddef>
 #include <string>
+
+// Bounds of what is read, so that an answer costs a small multiple of its
+// size in time and memory whatever it holds. The longest answer the service
+// sends is a full applicant list (kMaxApplicantEntries entries of a few
+// hundred bytes each, well under a megabyte).
+const size_t kMaxAnswerBytes = 1u << 20;
+// The JSON reader keeps every value as a node of about a hundred bytes, even
+// a "0," of two bytes in the text; so the values are counted before parsing
+// (each one but the root follows a "[", "," or ":"). A full list has 15 per
+// entry.
+const size_t kMaxAnswerValues = 32768;
 
 struct ApiAnswer {
     int rs = -1;        // 1 when the service accepted the request
@@ -11,13 +23,15 @@ struct ApiAnswer {
 };
 
 // Parses the whole answer text (comments allowed, any JSON value as the root,
-// nesting bounded). Returns 0 and writes `data` (a copy of the root's "data")
+// nesting bounded; a text over kMaxAnswerBytes or with more than
+// kMaxAnswerValues values does not parse). Returns 0 and writes `data` (a copy of the root's "data")
 // and `rs` (the root's "rs" by the integer rule, -1 when missing or not
 // readable); returns -1 and leaves both untouched when the text does not parse.
 // Never throws.
 int ParseApiAnswer(const std::string& text, Json::Value& data, int& rs);
 int ParseApiAnswer(const std::string& text, ApiAnswer& answer);
 
-// Parses a JSON text with the same reader settings as the answers. Returns
-// false (and leaves `root` untouched) when it does not parse. Never throws.
+// Parses a JSON text with the same reader settings and bounds as the answers.
+// Returns false (and leaves `root` untouched) when it does not parse. Never
+// throws.
 bool ParseJsonText(const char* begin, const char* end, Json::Value& root);

@@ -32,6 +32,8 @@ bool CApiRequest::Send(const std::string& body, Json::Value& data) {
     if (m_helper->SendRequest(url, request, answer, 1, 1) != 0) return false;
 
     const int length = answer.GetLen();
+    // Refused before it is copied: it would not be read anyway.
+    if (length > 0 && static_cast<size_t>(length) > kMaxAnswerBytes) return false;
     const std::string text(answer.GetBuff(), length > 0 ? static_cast<size_t>(length) : 0);
     ApiAnswer envelope;
     if (ParseApiAnswer(text, envelope) != 0 || envelope.rs != 1) return false;

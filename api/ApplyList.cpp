@@ -3,42 +3,10 @@
 #include "AnswerFields.h"
 #include "ApiRequest.h"
 #include "ApiRequests.h"
+#include "ApplicantReader.h"
 #include "FormBody.h"
 #include "FormatString.h"
 #include "TextCodec.h"
-
-namespace {
-
-// One entry of the list; false when any of its fields cannot be read.
-bool ReadApplicant(const Json::Value& entry, ApplicantRecord& record) {
-    CFieldReader fields(entry);
-    record.tavrel_id = Utf8ToAnsi(fields.Text("tavrel_id", ""));
-    record.user_nickname = Utf8ToAnsi(fields.Text("user_nickname", ""));
-    record.heartbeat_time = Utf8ToAnsi(fields.Text("heartbeat_time", ""));
-    record.status = fields.Int("status", 0);
-    record.update_time = fields.Int("update_time", 0);
-    record.push_url = Utf8ToAnsi(fields.Text("push_url", ""));
-    record.speed = fields.Int("speed", 0);
-    return fields.Ok();
-}
-
-// The records of a list payload, or false when any entry cannot be read.
-bool ReadApplicants(const Json::Value& data, std::vector<std::unique_ptr<ApplicantRecord>>& out) {
-    CFieldReader fields(data);
-    const int count = fields.TextNumber("count", "0");
-    if (!fields.Ok()) return false;
-    if (count < 0) return true;
-    const Json::Value* list = FindMember(data, "list");
-    if (!list || !list->isArray()) return true;
-    for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
-        std::unique_ptr<ApplicantRecord> record(new ApplicantRecord);
-        if (!ReadApplicant((*list)[i], *record)) return false;
-        out.push_back(std::move(record));
-    }
-    return true;
-}
-
-}  // namespace
 
 void RefreshApplyList(int lastRequestUpdateTime, ApplicantList& list) {
     try {
@@ -51,7 +19,7 @@ void RefreshApplyList(int lastRequestUpdateTime, ApplicantList& list) {
         if (!request.Send(body, data)) return;
 
         std::vector<std::unique_ptr<ApplicantRecord>> records;
-        if (!ReadApplicants(data, records)) return;
+        if (!ReadApplicants(data, Utf8ToAnsi, records)) return;
         list.reserve(list.size() + records.size());
         for (auto& record : records) list.push_back(record.release());
     } catch (...) {

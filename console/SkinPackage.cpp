@@ -133,6 +133,29 @@ bool CSkinPackage::ReadEntry(const char* name, const SkinEntryAllocator& allocat
     return true;
 }
 
+std::vector<std::string> CSkinPackage::EntryNames() {
+    std::vector<std::string> names;
+    if (!m_zip) return names;
+    unzFile zip = static_cast<unzFile>(m_zip);
+    try {
+        int step = unzGoToFirstFile(zip);
+        while (step == UNZ_OK) {
+            char name[1024];
+            unz_file_info64 info;
+            if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
+                return std::vector<std::string>();
+            // The reader ends the name with a NUL only when it fits.
+            const size_t length = info.size_filename < sizeof(name) ? info.size_filename : sizeof(name);
+            names.push_back(std::string(name, length));
+            step = unzGoToNextFile(zip);
+        }
+        if (step != UNZ_END_OF_LIST_OF_FILE) return std::vector<std::string>();
+    } catch (...) {
+        return std::vector<std::string>();
+    }
+    return names;
+}
+
 // Done when the buffer is full: the reader stops at the entry's recorded size.
 // An entry that ends early or does not inflate is a failure.
 bool CSkinPackage::Extract(unsigned char* buffer, size_t size) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Where entry buffers come from and go back to. ReadEntry hands the caller a
 // block from `allocate`; the caller gives it back with `release`.
@@ -42,6 +44,10 @@ public:
     // Not for two threads at once: the archive keeps the entry being read.
     bool ReadEntry(const char* name, const SkinEntryAllocator& allocator,
                    unsigned char** data, size_t* size);
+
+    // The names of the archive's entries, in its order (empty when none is
+    // open or its directory cannot be read to the end).
+    std::vector<std::string> EntryNames();
 
     // The archive's bytes as the ZIP reader sees them.
     struct MemoryFile {
