@@ -180,6 +180,11 @@ TEST_F(ApiTest, Envelope) {
         {R"({"rs":1,"data":{"result":1,"switch":1,"extra":)" + Nested(100000) + "}}", -1, 77, 88},
         {Nested(100000), -1, 77, 88},
         {R"({"rs":1,"data":{"result":1)", -1, 77, 88},
+        // Text after the value is not read, and of a key given twice the last
+        // one counts: the reader's own rules (see ApiAnswer.cpp).
+        {R"({"rs":1,"data":{"result":1,"switch":1}})" "\n<!-- served in 3 ms -->", 0, 1, 1},
+        {R"({"rs":1,"rs":0,"data":{"result":1,"switch":1}})", -1, 77, 88},
+        {R"({"rs":0,"rs":1,"data":{"result":2,"switch":1,"result":1}})", 0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer.substr(0, 80));
@@ -188,6 +193,39 @@ TEST_F(ApiTest, Envelope) {
         EXPECT_EQ(ChildVideoControl(true, result, state), c.ret);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(state, c.state);
+    }
+}
+
+// An answer costs a bounded reading: over kMaxAnswerBytes bytes, or with more
+// values than kMaxAnswerValues (each a node of the reader's tree, however few
+// bytes it takes in the text), it is refused unread. Values are counted after
+// every "[", "," and ":" outside texts, plus the root.
+TEST_F(ApiTest, AnswerBounds) {
+    const std::string head = R"({"rs":1,"data":{"result":1,"switch":1,"extra":)";  // 9 counted
+    const auto zeros = [](size_t n) {
+        std::string list = "[0";
+        for (size_t i = 1; i < n; ++i) list += ",0";
+        return list + "]";
+    };
+    struct Case {
+        const char* name;
+        std::string answer;
+        int ret;
+    } cases[] = {
+        {"values at the limit", head + zeros(kMaxAnswerValues - 9) + "}}", 0},
+        {"one value over", head + zeros(kMaxAnswerValues - 8) + "}}", -1},
+        {"separators inside a text are no values",
+         head + "\"" + std::string(kMaxAnswerValues, ',') + std::string(kMaxAnswerValues, ':') + "\"}}", 0},
+        {"bytes at the limit", head + "0}}" + std::string(kMaxAnswerBytes - head.size() - 3, ' '), 0},
+        {"one byte over", head + "0}}" + std::string(kMaxAnswerBytes - head.size() - 2, ' '), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve("childvideocontrol.php", c.answer);
+        int result = 77, state = 88;
+        EXPECT_EQ(ChildVideoControl(true, result, state), c.ret);
+        EXPECT_EQ(result, c.ret == 0 ? 1 : 77);
+        EXPECT_EQ(state, c.ret == 0 ? 1 : 88);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "ApiFixture.h"
 #include "ApiRequests.h"
+#include "ApplicantReader.h"
 #include "TextCodec.h"
 
 using ::testing::ElementsAre;
@@ -179,6 +180,23 @@ TEST_F(RefreshApplyListTest, OneUnreadableEntryOrFieldFailsTheWholeRefresh) {
         Refresh(R"({"rs":1,"data":{"count":[2],"list":[{}]}})", list);
         EXPECT_THAT(list.records, IsEmpty());
     }
+}
+
+// A refresh hands out at most kMaxApplicantEntries records, the first ones;
+// the last one's stamp is the next poll's cursor, from which the service sends
+// the rest.
+TEST_F(RefreshApplyListTest, ReadsAtMostTheEntryCap) {
+    const size_t sent = kMaxApplicantEntries + 5;
+    std::string answer = R"({"rs":1,"data":{"count":")" + std::to_string(sent) + R"(","list":[)";
+    for (size_t i = 1; i <= sent; ++i) {
+        if (i > 1) answer += ",";
+        answer += R"({"tavrel_id":")" + std::to_string(i) + R"(","update_time":)" + std::to_string(i) + "}";
+    }
+    OwnedList list;
+    Refresh(answer + "]}}", list);
+    ASSERT_EQ(list.records.size(), kMaxApplicantEntries);
+    EXPECT_EQ(list.records.front()->tavrel_id, "1");
+    EXPECT_EQ(list.records.back()->update_time, static_cast<int>(kMaxApplicantEntries));
 }
 
 TEST_F(RefreshApplyListTest, ChineseNicknameIsHeldInCodePage936AndShownAgain) {
