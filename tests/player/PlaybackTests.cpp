@@ -208,6 +208,15 @@ const LossCase kLosses[] = {
     {"NotAStream",
      [](CMjpegServer& s, const std::string&) { s.Plain("/cam", 200, "text/html", "<html></html>"); }, "/cam", false,
      kPlayerNotAStream},
+    // Boundaries are at most 70 characters; a camera that names a longer one
+    // is refused before its bytes are searched.
+    {"BoundaryLongerThanAnyBoundary",
+     [](CMjpegServer& s, const std::string& picture) {
+         const std::string boundary(71, 'b');
+         s.Stream("/cam", [picture](CPartWriter& w) { return w.Part(picture) && w.Part(picture) && w.Final(); },
+                  "multipart/x-mixed-replace; boundary=" + boundary, boundary);
+     },
+     "/cam", false, kPlayerNotAStream},
     {"ServerStopsSending",
      [](CMjpegServer& s, const std::string& picture) {
          s.Stream("/cam", [picture](CPartWriter& w) {
