@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 using skinfiles::Bytes;
 
@@ -101,7 +103,12 @@ TEST_F(SkinPackageTest, PackHoldsEveryEntryWithTheShadowStoredAndTheRestDeflated
 
 TEST_F(SkinPackageTest, EveryEntryReadsAsTheFileItWasPackedFrom) {
     CSkinPackage package;
+    EXPECT_TRUE(package.EntryNames().empty());
     ASSERT_TRUE(package.Open(s_archive.data(), s_archive.size()));
+    std::vector<std::string> listed = package.EntryNames(), packed = skinfiles::EntryNames();
+    std::sort(listed.begin(), listed.end());
+    std::sort(packed.begin(), packed.end());
+    EXPECT_EQ(listed, packed);
     for (const std::string& name : skinfiles::EntryNames()) {
         ReadResult r = Read(package, name.c_str());
         ASSERT_TRUE(r.ok) << name;
