@@ -1,7 +1,5 @@
 #include "ApplicantReader.h"
 
-#include <algorithm>
-
 #include "AnswerFields.h"
 
 namespace {
@@ -19,6 +17,28 @@ bool ReadApplicant(const Json::Value& entry, ApplicantTextConversion convert, Ap
     return fields.Ok();
 }
 
+// The stamp of an entry, or false when it has none that reads.
+bool Stamp(const Json::Value& entry, int& stamp) {
+    if (!entry.isObject()) return false;
+    CFieldReader fields(entry);
+    stamp = fields.Int("update_time", 0);
+    return fields.Ok() && FindMember(entry, "update_time");
+}
+
+// All entries, or the first kMaxApplicantEntries; a cut never falls between
+// entries of one stamp (the next poll asks for the entries after the last
+// stamp read), unless all of them have it.
+size_t EntriesToRead(const Json::Value& list) {
+    size_t entries = list.size();
+    if (entries <= kMaxApplicantEntries) return entries;
+    entries = kMaxApplicantEntries;
+    int next = 0, stamp = 0;
+    if (!Stamp(list[static_cast<Json::ArrayIndex>(entries)], next)) return entries;
+    size_t kept = entries;
+    while (kept > 0 && Stamp(list[static_cast<Json::ArrayIndex>(kept - 1)], stamp) && stamp == next) --kept;
+    return kept > 0 ? kept : entries;
+}
+
 }  // namespace
 
 bool ReadApplicants(const Json::Value& data, ApplicantTextConversion convert,
@@ -30,7 +50,7 @@ bool ReadApplicants(const Json::Value& data, ApplicantTextConversion convert,
         if (count < 0) return true;
         const Json::Value* list = FindMember(data, "list");
         if (!list || !list->isArray()) return true;
-        const size_t entries = std::min<size_t>(list->size(), kMaxApplicantEntries);
+        const size_t entries = EntriesToRead(*list);
         std::vector<std::unique_ptr<ApplicantRecord>> records;
         records.reserve(entries);
         for (Json::ArrayIndex i = 0; i < entries; ++i) {

@@ -15,7 +15,8 @@
 // applicant still around on the first one), so a live video with this many
 // people applying at once is already far beyond what the console can show.
 // Entries past it are left for the next poll: the cursor then is the last
-// entry read, and the service sends the rest again.
+// entry read, and the service sends the rest again. So that none is skipped,
+// entries that share the first left entry's "update_time" are left too.
 const size_t kMaxApplicantEntries = 1000;
 
 // How the service's UTF-8 texts become the record's texts (Utf8ToAnsi in the

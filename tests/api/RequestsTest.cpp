@@ -184,19 +184,39 @@ TEST_F(RefreshApplyListTest, OneUnreadableEntryOrFieldFailsTheWholeRefresh) {
 
 // A refresh hands out at most kMaxApplicantEntries records, the first ones;
 // the last one's stamp is the next poll's cursor, from which the service sends
-// the rest.
-TEST_F(RefreshApplyListTest, ReadsAtMostTheEntryCap) {
-    const size_t sent = kMaxApplicantEntries + 5;
-    std::string answer = R"({"rs":1,"data":{"count":")" + std::to_string(sent) + R"(","list":[)";
-    for (size_t i = 1; i <= sent; ++i) {
-        if (i > 1) answer += ",";
-        answer += R"({"tavrel_id":")" + std::to_string(i) + R"(","update_time":)" + std::to_string(i) + "}";
+// the rest. A cut between entries of one stamp would lose those after it, so
+// it moves before them (unless every entry has that stamp).
+TEST_F(RefreshApplyListTest, ReadsAtMostTheEntryCapAndCutsBetweenStamps) {
+    const size_t cap = kMaxApplicantEntries, sent = kMaxApplicantEntries + 5;
+    struct Case {
+        const char* name;
+        int (*stamp)(size_t i);  // of the i-th entry, from 1
+        size_t records;
+        int lastStamp;
+    } cases[] = {
+        {"each its own stamp", [](size_t i) { return static_cast<int>(i); }, cap, static_cast<int>(cap)},
+        {"one stamp across the cut",
+         [](size_t i) { return i + 3 <= kMaxApplicantEntries ? static_cast<int>(i) : 5000; }, cap - 3,
+         static_cast<int>(cap - 3)},
+        {"a new stamp right after the cut",
+         [](size_t i) { return i <= kMaxApplicantEntries ? 7 : 8; }, cap, 7},
+        {"one stamp for all", [](size_t) { return 7; }, cap, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string answer = R"({"rs":1,"data":{"count":")" + std::to_string(sent) + R"(","list":[)";
+        for (size_t i = 1; i <= sent; ++i) {
+            if (i > 1) answer += ",";
+            answer += R"({"tavrel_id":")" + std::to_string(i) + R"(","update_time":)" +
+                      std::to_string(c.stamp(i)) + "}";
+        }
+        OwnedList list;
+        Refresh(answer + "]}}", list);
+        ASSERT_EQ(list.records.size(), c.records);
+        EXPECT_EQ(list.records.front()->tavrel_id, "1");
+        EXPECT_EQ(list.records.back()->tavrel_id, std::to_string(c.records));
+        EXPECT_EQ(list.records.back()->update_time, c.lastStamp);
     }
-    OwnedList list;
-    Refresh(answer + "]}}", list);
-    ASSERT_EQ(list.records.size(), kMaxApplicantEntries);
-    EXPECT_EQ(list.records.front()->tavrel_id, "1");
-    EXPECT_EQ(list.records.back()->update_time, static_cast<int>(kMaxApplicantEntries));
 }
 
 TEST_F(RefreshApplyListTest, ChineseNicknameIsHeldInCodePage936AndShownAgain) {
