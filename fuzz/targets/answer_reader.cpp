@@ -20,8 +20,24 @@ std::string Same(const std::string& text) { return text; }
 
 }  // namespace
 
+namespace {
+
+// The values of a tree, the root included.
+size_t Values(const Json::Value& value) {
+    size_t values = 1;
+    if (value.isArray() || value.isObject())
+        for (const Json::Value& member : value) values += Values(member);
+    return values;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::string text(reinterpret_cast<const char*>(bytes), size);
+    // What the value count lets through is never more than its bound.
+    Json::Value root;
+    if (ParseJsonText(text.data(), text.data() + size, root)) FUZZ_REQUIRE(Values(root) <= kMaxAnswerValues);
+
     Json::Value data(Json::objectValue);
     data["untouched"] = 1;
     int rs = -2;
