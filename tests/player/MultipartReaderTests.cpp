@@ -71,6 +71,9 @@ std::vector<BodyCase> Cases() {
         {"OversizedPartDropped", "frame",
          "--frame\r\n\r\n0123456789ABCDEFGHIJ\r\n--frame\r\n\r\nok\r\n--frame--\r\n",
          {{"ok", true}}, true, nullptr, 8, 1},
+        // A part of exactly the limit is kept, whenever its boundary arrives.
+        {"PartOfExactlyTheLimitKept", "frame",
+         "--frame\r\n\r\n01234567\r\n--frame--\r\n", {{"01234567", true}}, true, nullptr, 8, 0},
         {"BadContentLengthFallsBackToTheBoundary", "frame",
          "--frame\r\nContent-Length: -5\r\n\r\nAAA\r\n--frame\r\nContent-Length: 99999999999999\r\n\r\nBB\r\n--frame--\r\n",
          {{"AAA", true}, {"BB", true}}, true, nullptr, kLarge, 0},

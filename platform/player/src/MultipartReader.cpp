@@ -341,8 +341,10 @@ CMultipartReader::Result CMultipartReader::ReadBody(Part* part) {
     }
     const size_t keep = m_boundary.size() + 3;
     size_t rescan = m_end > keep ? m_end - keep : 0;
-    // The kept tail may still turn out to be the boundary, so it does not count yet.
-    if (m_end - m_bodyStart > m_maxPart + keep) {
+    // The kept tail may still turn out to be the boundary, so it does not count
+    // yet; nor do the line break before it and the byte or two after the token
+    // that tell a boundary line from a longer word.
+    if (m_end - m_bodyStart > m_maxPart + keep + 3) {
         DropPart(std::max(rescan, m_bodyStart));
         return kNeedMore;
     }
