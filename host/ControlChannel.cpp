@@ -95,6 +95,13 @@ ParseResult ParseHostCommand(const std::wstring& line, HostCommand& command, std
         command.flag = words[1] == L"on";
         return ParseResult::Command;
     }
+    if (verb == L"source" || verb == L"console") {
+        if (words.size() != 2 || (words[1] != L"on" && words[1] != L"off"))
+            return bad(verb == L"source" ? L"source wants on or off" : L"console wants on or off");
+        command.kind = verb == L"source" ? HostCommandKind::Source : HostCommandKind::Console;
+        command.flag = words[1] == L"on";
+        return ParseResult::Command;
+    }
     if (verb == L"capture") {
         double type = 0, flag = 0;
         if (words.size() != 3 || !Number(words[1], type) || !Number(words[2], flag) || (flag != 0 && flag != 1))

@@ -24,6 +24,8 @@ enum class HostCommandKind {
     Key,           // key NAME...         (real key presses: tab, up, down, enter, escape)
     Watch,         // watch on|off        (log when the output at the item changes)
     Wait,          // wait MS
+    Source,        // source off|on       (destroy the sources and their consoles, or make them again)
+    Console,       // console off|on      (close the console, or open it again)
     Quit,          // quit
 };
 

@@ -74,6 +74,12 @@ private:
     void CreateSourceFor(SceneItem& item);
     void CreateConsoleFor(SceneItem& item);
     void ShutDown();
+    // The control channel's churn: the items stay, their sources and consoles
+    // go and come back as when a person deletes and re-adds them.
+    void CloseConsoles();
+    void DestroySources();
+    void RemakeSources();
+    void RemakeConsole();
 
     template <typename T>
     friend LRESULT RouteToObject(HWND, UINT, WPARAM, LPARAM);

@@ -4,6 +4,8 @@
 
 #include <OBSApiControl.h>
 
+#include "ProcessCounts.h"
+
 #include <cmath>
 #include <cwchar>
 
@@ -185,6 +187,14 @@ void CHostApp::RunCommand(const HostCommand& command, const std::wstring& line) 
         m_waiting = true;
         m_resumeAt = GetTickCount() + static_cast<DWORD>(n[0]);
         break;
+    case HostCommandKind::Source:
+        if (command.flag) RemakeSources();
+        else DestroySources();
+        break;
+    case HostCommandKind::Console:
+        if (command.flag) RemakeConsole();
+        else CloseConsoles();
+        break;
     case HostCommandKind::Quit:
         PostMessageW(m_window, WM_CLOSE, 0, 0);
         break;
@@ -356,5 +366,6 @@ bool CHostApp::WriteState(const std::wstring& path) {
         line(L"item.visible", Number(v.left) + L" " + Number(v.top) + L" " + Number(v.right) + L" " + Number(v.bottom));
         line(L"item.source", item->source ? L"1" : L"0");
     }
+    s += ProcessCountsText(ReadProcessCounts());
     return WriteTextFile(path, s);
 }

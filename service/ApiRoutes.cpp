@@ -151,7 +151,10 @@ void AddApiRoutes(httplib::Server& server, ServiceContext& ctx) {
     };
     for (const auto& route : kRoutes) {
         Fn fn = route.fn;
-        server.Post(route.path, Recorded(ctx.log, false, [&ctx, fn](const httplib::Request&, httplib::Response& res,
-                                                                   const RequestFields& f) { return fn(ctx, res, f); }));
+        server.Post(route.path, Recorded(ctx.log, false, [&ctx, fn](const httplib::Request& req, httplib::Response& res,
+                                                                   const RequestFields& f) {
+            ctx.delay.Wait(req.path);
+            return fn(ctx, res, f);
+        }));
     }
 }

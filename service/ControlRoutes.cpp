@@ -93,6 +93,18 @@ int DropStream(ServiceContext& ctx, const httplib::Request&, httplib::Response& 
     return ReplyAnswer(res, StateReply(), video, tavrelId);
 }
 
+int Delay(ServiceContext& ctx, const httplib::Request&, httplib::Response& res, const RequestFields& f) {
+    std::string why = f.error, path;
+    int32_t ms = 0;
+    if (why.empty()) f.Int("ms", ms, why);
+    if (why.empty() && (ms < 0 || ms > CAnswerDelay::kMaxMs))
+        why = "ms must be 0 to " + std::to_string(CAnswerDelay::kMaxMs);
+    if (!why.empty()) return ErrorAnswer(res, 400, why);
+    f.OptionalText("path", path);
+    ctx.delay.Set(ms, path);
+    return Answer(res, 200, 1, Json::Value(Json::objectValue));
+}
+
 int Requests(ServiceContext& ctx, const httplib::Request&, httplib::Response& res, const RequestFields& f) {
     std::string why = f.error, path;
     int32_t since = 0;
@@ -132,6 +144,7 @@ void AddControlRoutes(httplib::Server& server, ServiceContext& ctx) {
         {true, true, "/control/timeout", TimeOut},
         {true, true, "/control/refuse", Refuse},
         {true, true, "/control/drop-stream", DropStream},
+        {true, true, "/control/delay", Delay},
         {true, true, "/control/clear-requests", ClearRequests},
         {true, true, "/control/shutdown", Shutdown},
         {false, false, "/control/requests", Requests},

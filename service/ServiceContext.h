@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 
+#include "AnswerDelay.h"
 #include "RequestLog.h"
 #include "ServiceState.h"
 #include "StreamHub.h"
@@ -16,6 +17,7 @@ struct ServiceContext {
     CRequestLog& log;
     std::atomic<int> port{0};              // the bound port, for the addresses handed out
     std::function<void()> requestShutdown;  // asks the owner to stop; returns at once
+    CAnswerDelay delay;                     // late answers to the streamer's requests, on purpose
 };
 
 // Route families, registered in this order by CLiveService.

@@ -37,6 +37,8 @@ const char* ServiceUsage() {
            "                      is first on; one still waiting leaves at 45 s, one times out at 60 s\n"
            "  --schedule FILE     simulated viewers from a JSON file (same clock)\n"
            "  --state-dump FILE   write the state as JSON at exit\n"
+           "  --state-file FILE   keep the state across runs: read at start if the file\n"
+           "                      exists, written at exit (tokens included)\n"
            "  --request-log FILE  append every request as a JSON line\n"
            "  --stream-size WxH   guest camera picture size (default 640x360)\n"
            "  --stream-fps N      guest camera pictures per second (default 12)\n"
@@ -84,6 +86,8 @@ bool ParseServiceOptions(const std::vector<std::string>& args, ServiceOptions& o
             if (!value(parsed.scheduleFile)) return false;
         } else if (arg == "--state-dump") {
             if (!value(parsed.stateDump)) return false;
+        } else if (arg == "--state-file") {
+            if (!value(parsed.stateFile)) return false;
         } else if (arg == "--request-log") {
             if (!value(parsed.requestLog)) return false;
         } else {

@@ -13,6 +13,7 @@ struct ServiceOptions {
     bool demoSchedule = false;
     std::string scheduleFile;
     std::string stateDump;     // the state as JSON, written at exit
+    std::string stateFile;     // the state kept across runs: read at start when present, written at exit
     std::string requestLog;    // every request as a JSON line
     int exitAfterSeconds = 0;  // 0: run until asked to stop
     StreamFormat stream;

@@ -133,6 +133,13 @@ public:
 
     Json::Value Dump();
 
+    // Everything the state holds, tokens included, for a service that stops
+    // and starts again (--state-file); Restore takes it back into an empty
+    // state, telling the sink about the guests on air. False with a reason
+    // for a record it cannot read (the state is then left empty).
+    Json::Value Save();
+    bool Restore(const Json::Value& saved, std::string& error);
+
 private:
     struct Video {
         std::string id;

@@ -3,7 +3,10 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
+
+#include <json/reader.h>
 
 #include "HttpRouting.h"
 #include "LiveService.h"
@@ -28,6 +31,20 @@ std::vector<std::string> Arguments() {
     for (int i = 1; i < argc; ++i) args.push_back(Utf16ToUtf8(argv[i]));
     LocalFree(argv);
     return args;
+}
+
+// A missing file is a first start; a file that cannot be read is an error.
+bool RestoreState(CServiceState& state, const std::string& path) {
+    std::string text, error;
+    if (!ReadUtf8File(path, text)) return true;
+    Json::Value saved;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(text.data(), text.data() + text.size(), &saved, &error) || !state.Restore(saved, error)) {
+        fprintf(stderr, "live-service: state file %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -63,6 +80,7 @@ int main() {
 
     CLiveService service(options.stream);
     if (!options.videoId.empty()) service.State().SetDefaultVideo(options.videoId);
+    if (!options.stateFile.empty() && !RestoreState(service.State(), options.stateFile)) return 2;
     if (!options.requestLog.empty() && !service.Requests().OpenFile(options.requestLog)) {
         fprintf(stderr, "live-service: cannot open %s\n", options.requestLog.c_str());
         return 2;
@@ -82,6 +100,9 @@ int main() {
     service.WaitForShutdownRequest(options.exitAfterSeconds > 0 ? options.exitAfterSeconds * 1000 : -1);
     service.Stop();
     g_service = nullptr;
+    if (!options.stateFile.empty() &&
+        !WriteUtf8File(options.stateFile, JsonText(service.State().Save(), true) + "\n"))
+        fprintf(stderr, "live-service: cannot write %s\n", options.stateFile.c_str());
     if (!options.stateDump.empty() && !WriteUtf8File(options.stateDump, JsonText(service.State().Dump(), true) + "\n"))
         fprintf(stderr, "live-service: cannot write %s\n", options.stateDump.c_str());
     printf("live-service stopped\n");

@@ -1,0 +1,179 @@
+// Sources and consoles coming and going by the thousand while the guest's
+// stream plays at 60 pictures a second: sources are made and destroyed as the
+// host does (through the module's source class), some of them get a console
+// that plays the guest into them on the player library's own thread, and the
+// consoles are closed before or after their source. Nothing may crash, and at
+// the end every player, registry entry, allocator block, GDI object, window
+// and thread made for them is gone again.
+#include "ConsoleTestSupport.h"
+
+#include <OBSApiControl.h>
+
+#include "ConsoleCreation.h"
+#include "LinkMessages.h"
+#include "LinkSession.h"
+#include "MjpegServer.h"
+#include "ProcessCounts.h"
+#include "SourceClass.h"
+#include "SourceRegistry.h"
+#include "TestJpeg.h"
+#include "VelaroSource.h"
+
+#include <cstdio>
+#include <deque>
+
+using namespace console_testing;
+
+namespace {
+
+const int kSources = 1000;
+const int kLiveAtOnce = 3;       // the oldest goes when a new one comes
+const int kConsoleEvery = 5;     // every fifth source gets a console that plays the guest
+const int kWaitForPictureEvery = 20;  // of those, every twentieth waits for the guest's picture
+const int kWarmUp = 2 * kConsoleEvery * kLiveAtOnce;
+
+struct LiveSource {
+    XElement* item = nullptr;
+    CVelaroSource* source = nullptr;
+    HWND console = nullptr;
+    bool closeConsoleFirst = false;
+};
+
+class LifecycleStress : public ConsoleTest {
+protected:
+    LifecycleStress() { m_openInSetUp = false; }
+
+    void BeforeSource() override {
+        using namespace player_testing;
+        m_green = EncodeJpeg(64, 48, Solid(0x00FF00));
+        ASSERT_FALSE(m_green.empty());
+        // 60 pictures a second, for as long as anyone watches.
+        m_camera.Stream("/guest.mjpg", [this](CPartWriter& out) {
+            while (out.Part(m_green) && out.Pause(16)) {}
+            return false;
+        });
+        ASSERT_TRUE(m_camera.Start());
+        m_url = m_camera.Url("/guest.mjpg");
+        Service().Answer("getvideoinfo.php", answers::VideoInfo(2, m_url, "B"));
+    }
+
+    LiveSource Make(int number) {
+        LiveSource live;
+        live.item = m_scene->GetRootElement()->CreateElement(L"item");
+        EXPECT_TRUE(ConfigureSource(live.item, true));
+        live.source = static_cast<CVelaroSource*>(CreateSource(live.item->GetElement(L"data")));
+        if (!live.source || number % kConsoleEvery != 0) return live;
+        // The session learns the guest's address from its first poll; the
+        // console is told to play it as the session tells it.
+        PumpUntil([&] { return live.source->Session()->GetPlayUrl() == m_url; });
+        live.console = CreateConsoleWindow(live.item, nullptr, kLeft, kTop, kLeft + kWidth, kTop + kHeight);
+        EXPECT_NE(live.console, nullptr);
+        if (live.console) PostMessageW(live.console, WM_LINK_GUEST_STREAM, 1, 0);
+        live.closeConsoleFirst = (number / kConsoleEvery) % 2 == 0;
+        if (live.console && (number / kConsoleEvery) % kWaitForPictureEvery == 0) {
+            EXPECT_TRUE(PumpUntil([&] { return ShowsGreen(live.source); }))
+                << "source " << number << " shows the guest's picture";
+        }
+        return live;
+    }
+
+    void Destroy(LiveSource& live) {
+        if (live.console && live.closeConsoleFirst && IsWindow(live.console)) DestroyWindow(live.console);
+        if (live.source && ShowsGreen(live.source)) ++m_sourcesThatShowedTheGuest;
+        delete live.source;  // its console, if still open, stops playing into it first
+        if (live.console && IsWindow(live.console)) DestroyWindow(live.console);
+        live.item->GetParent()->RemoveElement(live.item);
+        Drain();
+    }
+
+    // Every live source drawn as the host draws its scene.
+    void DrawAll(const std::deque<LiveSource>& live) {
+        API->EnterSceneMutex();
+        for (const LiveSource& l : live) {
+            if (!l.source) continue;
+            l.source->Preprocess();
+            l.source->Tick(1.0f / 60.0f);
+            l.source->Draw(Vect2(0, 0), Vect2(400, 300));
+        }
+        API->LeaveSceneMutex();
+    }
+
+    bool ShowsGreen(CVelaroSource* source) {
+        OBSControl::ClearFrame(0);
+        source->Draw(Vect2(0, 0), Vect2(400, 300));
+        const std::vector<DWORD> frame = OBSControl::GetFramePixels();
+        if (frame.size() != 400u * 300u) return false;
+        const DWORD centre = frame[150 * 400 + 200];
+        return ((centre >> 16) & 0xFF) < 60 && ((centre >> 8) & 0xFF) > 190 && (centre & 0xFF) < 60;
+    }
+
+    player_testing::CMjpegServer m_camera;
+    std::string m_green;
+    std::string m_url;
+    int m_sourcesThatShowedTheGuest = 0;
+};
+
+// The players' and the sessions' threads end a little after their work: the
+// count is read again until it is down, for a while.
+ProcessCounts SettledCounts(const ProcessCounts& expected) {
+    ProcessCounts now = ReadProcessCounts();
+    for (int i = 0; i < 100 && (now.threads > expected.threads || now.allocatorBlocks > expected.allocatorBlocks);
+         ++i) {
+        PumpFor(100);
+        now = ReadProcessCounts();
+    }
+    return now;
+}
+
+}  // namespace
+
+TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesASecond) {
+    OBSControl::InstallCountingAllocator();
+    std::deque<LiveSource> live;
+    ProcessCounts before;
+    size_t registryBefore = 0;
+    int consoles = 0;
+    for (int number = 0; number < kSources; ++number) {
+        if (number == kWarmUp) {
+            // Measured with no source of the run alive, after the toolkit,
+            // GDI+ and the player library made what they keep for the process.
+            while (!live.empty()) {
+                Destroy(live.front());
+                live.pop_front();
+            }
+            PumpFor(500);
+            before = ReadProcessCounts();
+            registryBefore = SourceRegistry::Instance().Size();
+        }
+        live.push_back(Make(number));
+        if (live.back().console) ++consoles;
+        ASSERT_NE(live.back().source, nullptr) << "source " << number;
+        DrawAll(live);
+        PumpFor(number % kConsoleEvery == 0 ? 30 : 2);
+        if (live.size() > static_cast<size_t>(kLiveAtOnce)) {
+            Destroy(live.front());
+            live.pop_front();
+        }
+    }
+    while (!live.empty()) {
+        Destroy(live.front());
+        live.pop_front();
+    }
+    Drain();
+    const ProcessCounts after = SettledCounts(before);
+    OBSControl::UninstallCountingAllocator();
+
+    std::printf("lifecycle stress: %d sources, %d consoles playing the guest, %d showed his picture when they went\n"
+                "  after %d of them: blocks %lld, GDI %lld, USER %lld, threads %lld, private bytes %lld\n"
+                "  at the end:      blocks %lld, GDI %lld, USER %lld, threads %lld, private bytes %lld\n",
+                kSources, consoles, m_sourcesThatShowedTheGuest, kWarmUp, before.allocatorBlocks, before.gdiObjects,
+                before.userObjects, before.threads, before.privateBytes, after.allocatorBlocks, after.gdiObjects,
+                after.userObjects, after.threads, after.privateBytes);
+    EXPECT_GT(m_sourcesThatShowedTheGuest, 0);
+    EXPECT_EQ(LivePlayers(), 0);
+    EXPECT_EQ(SourceRegistry::Instance().Size(), registryBefore);
+    EXPECT_EQ(after.allocatorBlocks, before.allocatorBlocks);
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects);
+    EXPECT_EQ(after.userObjects, before.userObjects);
+    EXPECT_LE(after.threads, before.threads);
+}
