@@ -86,16 +86,15 @@ protected:
         Drain();
     }
 
-    // Every live source drawn as the host draws its scene.
+    // Every live source drawn as the host draws its scene (this thread is the
+    // only one that draws, so no scene lock is needed).
     void DrawAll(const std::deque<LiveSource>& live) {
-        API->EnterSceneMutex();
         for (const LiveSource& l : live) {
             if (!l.source) continue;
             l.source->Preprocess();
             l.source->Tick(1.0f / 60.0f);
             l.source->Draw(Vect2(0, 0), Vect2(400, 300));
         }
-        API->LeaveSceneMutex();
     }
 
     bool ShowsGreen(CVelaroSource* source) {

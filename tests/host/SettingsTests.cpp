@@ -144,6 +144,10 @@ TEST(ControlChannel, ParsesTheCommandsAndRejectsMalformedOnes) {
         {L"key up escape esc", HostCommandKind::Key, {VK_UP, VK_ESCAPE, VK_ESCAPE}, false, L""},
         {L"watch on", HostCommandKind::Watch, {}, true, L""},
         {L"watch off", HostCommandKind::Watch, {}, false, L""},
+        {L"source off", HostCommandKind::Source, {}, false, L""},
+        {L"source on", HostCommandKind::Source, {}, true, L""},
+        {L"console off", HostCommandKind::Console, {}, false, L""},
+        {L"console on", HostCommandKind::Console, {}, true, L""},
         {L"quit", HostCommandKind::Quit, {}, false, L""},
     };
     for (const Good& g : good) {
@@ -162,7 +166,8 @@ TEST(ControlChannel, ParsesTheCommandsAndRejectsMalformedOnes) {
     for (const wchar_t* line : {L"push maybe", L"platform 7", L"platform 0.5", L"capture 1 2", L"move 1",
                                 L"move a b", L"crop 1 2 3", L"screenshot", L"drag 1 2 3", L"drag 1 2 3 4 shift",
                                 L"click window 1", L"wait -5", L"quit now", L"fly 1 2", L"move nan 1",
-                                L"key", L"key tab space", L"watch", L"watch maybe"}) {
+                                L"key", L"key tab space", L"watch", L"watch maybe",
+                                L"source", L"source again", L"console on now"}) {
         error.clear();
         EXPECT_EQ(ParseHostCommand(line, c, error), ParseResult::Error) << std::wstring(line).size();
         EXPECT_NE(error.find(line), std::wstring::npos);
