@@ -24,7 +24,7 @@ void CHostApp::DestroySources() {
     CloseConsoles();
     for (SceneItem& item : m_items) {
         if (!item.source) continue;
-        delete item.source;
+        SdkDestroy(item.source);  // through its destructor slot, as at shut-down
         item.source = nullptr;
         HostLog(L"host: source destroyed");
     }

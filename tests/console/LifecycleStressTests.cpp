@@ -80,7 +80,7 @@ protected:
     void Destroy(LiveSource& live) {
         if (live.console && live.closeConsoleFirst && IsWindow(live.console)) DestroyWindow(live.console);
         if (live.source && ShowsGreen(live.source)) ++m_sourcesThatShowedTheGuest;
-        delete live.source;  // its console, if still open, stops playing into it first
+        SdkDestroy(live.source);  // its console, if still open, stops playing into it first
         if (live.console && IsWindow(live.console)) DestroyWindow(live.console);
         live.item->GetParent()->RemoveElement(live.item);
         Drain();
