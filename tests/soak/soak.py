@@ -103,7 +103,7 @@ class Run:
     def __init__(self, args):
         self.args = args
         self.bin = os.path.join(args.build, "bin")
-        self.out = os.path.join(args.build, "soak")
+        self.out = args.out or os.path.join(args.build, "soak")
         os.makedirs(self.out, exist_ok=True)
         for name in os.listdir(self.out):
             path = os.path.join(self.out, name)
@@ -128,6 +128,8 @@ class Run:
         self.console = None       # the console's rectangle on the screen
         self.panel = None         # the panel's, its caption bar at the top
         self.requests_seen = 0
+        self.host_log_read = 0    # how far the host's log has been read
+        self.console_states = {}  # viewer -> the last state the console was told of
 
     # ------------------------------------------------------------ recording
 
@@ -253,6 +255,31 @@ class Run:
         self.problem("crash", "velaro-host.exe did not answer for %d s (hung)" % timeout)
         raise Abort()
 
+    def console_state(self, viewer):
+        """The last state the plug-in told its console of for a viewer (its
+        "stateChange" log lines), -1 when none yet."""
+        path = os.path.join(self.out, "velaro-host.log")
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                f.seek(self.host_log_read)
+                fresh = f.read()
+            # Only whole lines: the rest is read with the next look.
+            end = fresh.rfind(b"\n") + 1
+            self.host_log_read += end
+            for m in re.finditer(rb"stateChange ID:(\S+) state:(-?\d+)", fresh[:end]):
+                self.console_states[m.group(1).decode()] = int(m.group(2))
+        return self.console_states.get(viewer, -1)
+
+    def console_shows_on_air(self, guest, timeout=15):
+        """A connect is done on the console when the refresh after it shows the
+        guest on air; until then his row's button waits, and a click on any
+        row does nothing. The streamer waits for it, as a person would."""
+        if self.until(lambda: self.console_state(guest) == 1, timeout):
+            return True
+        self.problem("wrong", "the service has guest %s on air, the console does not show him so after %d s"
+                     % (guest, timeout))
+        return False
+
     def rows_shown(self, state=None):
         state = state or self.host_state()
         m = re.search(r"\((\d+)\)", state.get("caption", ""))
@@ -346,11 +373,12 @@ class Run:
             self.problem("lost", "a connect clicked on the first row did not reach the service in 15 s")
         else:
             self.waiting.discard(guest)
+            self.console_shows_on_air(guest)
         return guest
 
     def replace(self):
         before = self.guest()
-        if not before or self.listed() < 2:
+        if not before or self.listed() < 2 or self.console_state(before) != 1:
             return
         self.did("replace")
         width, height = self.click_row(1)
@@ -361,6 +389,7 @@ class Run:
             self.problem("lost", "a confirmed replace of guest %s did not change the guest in 20 s" % before)
         else:
             self.waiting.discard(after)
+            self.console_shows_on_air(after)
 
     def disconnect(self, late_ms):
         guest = self.guest()
@@ -557,6 +586,7 @@ def format_counts(c):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", required=True)
+    parser.add_argument("--out", help="the folder for the run's files (default BUILD/soak)")
     parser.add_argument("--minutes", type=float, default=30)
     parser.add_argument("--seed", type=int, default=11)
     args = parser.parse_args()
