@@ -380,6 +380,12 @@ class Run:
         before = self.guest()
         if not before or self.listed() < 2 or self.console_state(before) != 1:
             return
+        # Viewers have just left: the second row may still be one of them until
+        # the console's next refresh, and connecting him would rightly fail.
+        out_of_step = self.rows_in_step()
+        if out_of_step:
+            self.problem("wrong", "before a replace: %s" % out_of_step)
+            return
         self.did("replace")
         width, height = self.click_row(1)
         self.command("wait 800")
