@@ -33,6 +33,10 @@ import urllib.request
 
 VIDEO = "80001"
 STREAMER = "10001"
+# The service keeps every viewer who ever applied to a video, at most 1000 of
+# them, as a real one keeps its rows: past that many, viewers who left come
+# back under their own ids and apply again.
+VIEWER_IDS = 900
 # From the console's layout: rows of 34 pixels under a 32-pixel header and two
 # separators; the operate button shows in the status cell (84 wide) while the
 # pointer is over the row; the replace prompt (204 high, 44 below) is centred.
@@ -340,13 +344,18 @@ class Run:
     def apply(self, count):
         for _ in range(count):
             self.viewer_number += 1
-            viewer = str(self.viewer_number)
+            viewer = str(50001 + (self.viewer_number - 50001) % VIEWER_IDS)
+            if viewer in self.waiting:
+                continue
             name = self.random.choice(["观众", "Viewer", "王芳", "小明", "Ålice", "李"]) + viewer[-3:]
             speed = self.random.choice([32, 64, 128, 4096, 2147483647])
             r = self.http.post("control/apply", tavrel_id=viewer, nickname=name, speed=speed)
             if r.get("rs") == 1:
                 self.waiting.add(viewer)
                 self.did("viewer applied")
+            elif viewer != self.guest():
+                # The run would go on with nobody to connect and prove nothing.
+                self.problem("wrong", "the service refused viewer %s's application: %s" % (viewer, r.get("msg")))
 
     def leave(self, count, how="leave"):
         for viewer in self.random.sample(sorted(self.waiting), min(count, len(self.waiting))):
