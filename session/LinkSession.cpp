@@ -117,13 +117,7 @@ void CLinkSession::Start() {
     if (m_running.load() || m_stopping.load()) return;
     if (!m_mutex) m_mutex = OSCreateMutex();
     m_running.store(true);
-    AddHold();
-    m_workerModule = HoldOwnModule();
-    m_thread = OSCreateThread(&CLinkSession::ThreadProc, this);
-    if (!m_thread) {
-        if (m_workerModule) FreeLibrary(m_workerModule);
-        m_workerModule = nullptr;
-        m_holds.fetch_sub(1);
+    if (!StartHeldThread(&CLinkSession::ThreadProc, m_thread, m_workerModule)) {
         OBSMessageBox(nullptr, L"双屏互动 无法创建线程", nullptr, 0);
     }
 }
@@ -183,17 +177,19 @@ DWORD STDCALL CLinkSession::SwitchOffProc(LPVOID param) {
     return EndThread(module);
 }
 
-bool CLinkSession::StartSwitchOffThread() {
+bool CLinkSession::StartHeldThread(XTHREAD procedure, HANDLE& thread, HMODULE& module) {
     AddHold();
-    m_switchModule = HoldOwnModule();
-    m_switchThread = OSCreateThread(&CLinkSession::SwitchOffProc, this);
-    if (!m_switchThread) {
-        if (m_switchModule) FreeLibrary(m_switchModule);
-        m_switchModule = nullptr;
-        m_holds.fetch_sub(1);
-        return false;
-    }
-    return true;
+    module = HoldOwnModule();
+    thread = OSCreateThread(procedure, this);
+    if (thread) return true;
+    if (module) FreeLibrary(module);
+    module = nullptr;
+    m_holds.fetch_sub(1);
+    return false;
+}
+
+bool CLinkSession::StartSwitchOffThread() {
+    return StartHeldThread(&CLinkSession::SwitchOffProc, m_switchThread, m_switchModule);
 }
 
 bool CLinkSession::CutExchanges(HANDLE thread) {

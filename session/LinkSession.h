@@ -167,6 +167,9 @@ private:
     static bool CutExchanges(HANDLE thread);
     static bool WaitToEnd(HANDLE thread);
     void AddHold();
+    // Starts `procedure` on a thread of its own that holds the session and the
+    // module (both let go again when the thread cannot be made).
+    bool StartHeldThread(XTHREAD procedure, HANDLE& thread, HMODULE& module);
     bool PeriodPassed(DWORD since) const;
     // The quick video-info polls after a link change (LinkApplicants.cpp).
     void StartFastFollow(bool expectLive);

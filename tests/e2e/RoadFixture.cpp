@@ -7,11 +7,6 @@
 namespace e2e {
 namespace {
 
-std::vector<double> NumbersOf(const HostState& state, const wchar_t* key) {
-    auto found = state.find(key);
-    return found == state.end() ? std::vector<double>() : Numbers(found->second);
-}
-
 std::string ReportText(const Json::Value& fields) {
     std::string text;
     for (const char* name : PlacementFields()) text += std::string(name) + "=" + fields[name].asString() + " ";
@@ -26,25 +21,6 @@ std::string ExpectedText(const std::array<int, 10>& values) {
 }
 
 }  // namespace
-
-ItemView ItemOf(const HostState& state) {
-    ItemView item;
-    std::vector<double> box = NumbersOf(state, L"item");
-    std::vector<double> native = NumbersOf(state, L"item.native");
-    std::vector<double> crop = NumbersOf(state, L"item.crop");
-    if (box.size() == 4) {
-        item.x = box[0];
-        item.y = box[1];
-        item.cx = box[2];
-        item.cy = box[3];
-    }
-    if (native.size() == 2) {
-        item.nativeWidth = native[0];
-        item.nativeHeight = native[1];
-    }
-    for (size_t i = 0; i < 4 && i < crop.size(); ++i) item.crop[i] = crop[i];
-    return item;
-}
 
 PlacementInputs InputsOf(const HostState& state) {
     ItemView item = ItemOf(state);

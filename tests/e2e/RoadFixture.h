@@ -48,7 +48,6 @@ struct RowText {
     DWORD colour;
 };
 
-ItemView ItemOf(const HostState& state);
 PlacementInputs InputsOf(const HostState& state);
 
 class RoadTest : public ::testing::Test {

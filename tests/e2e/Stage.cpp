@@ -100,6 +100,30 @@ std::vector<double> Numbers(const std::wstring& text) {
     return numbers;
 }
 
+std::vector<double> NumbersOf(const HostState& state, const wchar_t* key) {
+    auto found = state.find(key);
+    return found == state.end() ? std::vector<double>() : Numbers(found->second);
+}
+
+ItemView ItemOf(const HostState& state) {
+    ItemView item;
+    std::vector<double> box = NumbersOf(state, L"item");
+    std::vector<double> native = NumbersOf(state, L"item.native");
+    std::vector<double> crop = NumbersOf(state, L"item.crop");
+    if (box.size() == 4) {
+        item.x = box[0];
+        item.y = box[1];
+        item.cx = box[2];
+        item.cy = box[3];
+    }
+    if (native.size() == 2) {
+        item.nativeWidth = native[0];
+        item.nativeHeight = native[1];
+    }
+    for (size_t i = 0; i < 4 && i < crop.size(); ++i) item.crop[i] = crop[i];
+    return item;
+}
+
 bool WaitFor(const std::function<bool()>& ready, DWORD limitMs, DWORD stepMs) {
     const DWORD start = GetTickCount();
     for (;;) {

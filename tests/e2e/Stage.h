@@ -25,6 +25,10 @@ using HostState = std::map<std::wstring, std::wstring>;
 
 // Numbers of a state value ("left top right bottom", "x y cx cy", ...).
 std::vector<double> Numbers(const std::wstring& text);
+// The numbers of the state value `key`; none when the host did not say it.
+std::vector<double> NumbersOf(const HostState& state, const wchar_t* key);
+// The scene item's box, native size and crop as the host's state gives them.
+ItemView ItemOf(const HostState& state);
 
 // Polls `ready` every `stepMs` until it answers true or `limitMs` passed.
 bool WaitFor(const std::function<bool()>& ready, DWORD limitMs, DWORD stepMs = 250);
