@@ -37,7 +37,7 @@ void CLinkSession::NotifyApplicantChanged(const ApplicantRecord& record) {
     Unlock();
 }
 
-void CLinkSession::NotifyRequestResult(int outcome, const std::string& applicantId) {
+void CLinkSession::NotifyRequestResult(RequestOutcome outcome, const std::string& applicantId) {
     Lock();
     const HWND window = m_consoleWnd.load();
     if (window) {
@@ -46,7 +46,7 @@ void CLinkSession::NotifyRequestResult(int outcome, const std::string& applicant
             *payload = *known;
         } else {
             payload->tavrel_id = applicantId;
-            payload->status = 7;
+            payload->status = kQuit;
         }
         if (!PostMessageW(window, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(outcome),
                           reinterpret_cast<LPARAM>(payload))) {

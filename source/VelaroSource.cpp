@@ -42,7 +42,7 @@ bool TruncateCoordinate(float value, int& out) {
 
 }  // namespace
 
-CVelaroSource::CVelaroSource(XElement* data, ILinkClock* clock) : m_placementView(this) {
+CVelaroSource::CVelaroSource(XElement* data, ILinkClock* clock) : m_placementView(this), m_consoleView(this) {
     InitializeCriticalSection(&m_configLock);
     m_config.Bind(data);
     m_config.Load();
@@ -76,6 +76,7 @@ CVelaroSource::~CVelaroSource() {
     if (console && IsWindow(console)) {
         SendMessageW(console, WM_LINK_GUEST_STREAM, 0, 0);
     }
+    DetachConsole();
     if (m_session) {
         m_session->RequestSwitch(false);
         m_session->Stop();
@@ -300,7 +301,7 @@ void CVelaroSource::ClearPicture() {
     }
 }
 
-void CVelaroSource::RequestStatusChange(int operation, const char* applicantId) {
+void CVelaroSource::RequestStatusChange(LinkOperation operation, const char* applicantId) {
     if (m_session) m_session->RequestStatusChange(operation, applicantId ? std::string(applicantId) : std::string());
 }
 

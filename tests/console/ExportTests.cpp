@@ -89,7 +89,7 @@ protected:
 
     // Payload texts stay short: the module frees what it is given with its own
     // allocator, and short strings keep their bytes inside the record.
-    static bool PostApplicantTo(HWND console, const char* id) { return PostApplicant(console, id, 0, "v"); }
+    static bool PostApplicantTo(HWND console, const char* id) { return PostApplicant(console, id, kApplying, "v"); }
 
     HMODULE m_module = nullptr;
     void (*m_unload)() = nullptr;

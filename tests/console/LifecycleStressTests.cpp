@@ -9,7 +9,7 @@
 
 #include <OBSApiControl.h>
 
-#include "ConsoleCreation.h"
+#include "SourceConsole.h"
 #include "LinkMessages.h"
 #include "LinkSession.h"
 #include "MjpegServer.h"
@@ -66,7 +66,7 @@ protected:
         // The session learns the guest's address from its first poll; the
         // console is told to play it as the session tells it.
         PumpUntil([&] { return live.source->Session()->GetPlayUrl() == m_url; });
-        live.console = CreateConsoleWindow(live.item, nullptr, kLeft, kTop, kLeft + kWidth, kTop + kHeight);
+        live.console = CreateSourceConsole(live.item, nullptr, kLeft, kTop, kLeft + kWidth, kTop + kHeight);
         EXPECT_NE(live.console, nullptr);
         if (live.console) PostMessageW(live.console, WM_LINK_GUEST_STREAM, 1, 0);
         live.closeConsoleFirst = (number / kConsoleEvery) % 2 == 0;

@@ -98,7 +98,7 @@ TEST_F(SessionTest, ConfirmationIsBuiltForTheNewerRequestInTheSlot) {
     MakeSession();
     SwitchOn();
     AcceptConnect("A", "token-a");
-    ASSERT_EQ(m_session->RequestStatusChange(3, "B"), 0);  // queued, not yet sent
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "B"), 0);  // queued, not yet sent
 
     CFetchedList fetched({{"A", 1, 2, "a"}});
     m_session->MergeApplicants(fetched.List());
@@ -158,7 +158,7 @@ TEST_F(SessionTest, RefreshNeedsTheFeatureOnAndThePush) {
 
 TEST_F(SessionTest, RequestsAreRefusedWhileOffOrWhileTheSlotIsFull) {
     MakeSession();
-    EXPECT_EQ(m_session->RequestStatusChange(1, "X"), -1);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "X"), -1);
     EXPECT_THAT(Received(), ElementsAre("2028(1):X:7"));
     SwitchOn();
     CFetchedList known({{"A", 0, 1, "a"}});
@@ -166,30 +166,30 @@ TEST_F(SessionTest, RequestsAreRefusedWhileOffOrWhileTheSlotIsFull) {
     m_window->Pump();
     m_window->Clear();
 
-    EXPECT_EQ(m_session->RequestStatusChange(1, "A"), 0);
-    EXPECT_EQ(m_session->RequestStatusChange(3, "B"), -1);
-    EXPECT_EQ(m_session->RequestStatusChange(1, "A"), -1);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), 0);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "B"), -1);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), -1);
     EXPECT_THAT(Received(), ElementsAre("2028(1):B:7", "2028(1):A:0"));
     EXPECT_TRUE(m_session->IsStatusRequestPending());
     EXPECT_EQ(Service().Count(kModify), 0u) << "the refusals send nothing";
 }
 
-struct RequestOutcome {
+struct OutcomeCase {
     const char* name;
-    int operation;
+    LinkOperation operation;
     int httpStatus;
     std::string answer;
     const char* message;
 };
 
 class RequestOutcomeTest : public SessionTest,
-                           public ::testing::WithParamInterface<RequestOutcome> {};
+                           public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(RequestOutcomeTest, EndsWithItsOutcomeAndEmptiesTheSlot) {
-    const RequestOutcome& c = GetParam();
+    const OutcomeCase& c = GetParam();
     MakeSession();
     SwitchOn();
-    CFetchedList known({{"A", c.operation == 3 ? 1 : 0, 1, "a"}});
+    CFetchedList known({{"A", c.operation == LinkOperation::Disconnect ? kLinked : kApplying, 1, "a"}});
     m_session->MergeApplicants(known.List());
     m_window->Pump();
     m_window->Clear();
@@ -200,7 +200,7 @@ TEST_P(RequestOutcomeTest, EndsWithItsOutcomeAndEmptiesTheSlot) {
 
     const auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].Field("operation"), std::to_string(c.operation));
+    EXPECT_EQ(sent[0].Field("operation"), std::to_string(static_cast<int>(c.operation)));
     EXPECT_EQ(sent[0].Field("apply_tavrel_id"), "A");
     EXPECT_THAT(Received(), ElementsAre(c.message));
     EXPECT_FALSE(m_session->IsStatusRequestPending());
@@ -211,13 +211,13 @@ TEST_P(RequestOutcomeTest, EndsWithItsOutcomeAndEmptiesTheSlot) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, RequestOutcomeTest,
     ::testing::Values(
-        RequestOutcome{"ConnectFails", 1, 500, "{}", "2028(1):A:0"},
-        RequestOutcome{"ConnectRefusedByService", 1, 200, answers::Failure(), "2028(1):A:0"},
-        RequestOutcome{"ConnectNotGranted", 1, 200, answers::Modify(0, ""), "2028(2):A:0"},
-        RequestOutcome{"DisconnectDone", 3, 200, answers::Modify(1, ""), "2028(3):A:1"},
-        RequestOutcome{"DisconnectFails", 3, 500, "{}", "2028(1):A:1"},
-        RequestOutcome{"DisconnectNotGranted", 3, 200, answers::Modify(0, ""), "2028(2):A:1"}),
-    [](const ::testing::TestParamInfo<RequestOutcome>& info) { return info.param.name; });
+        OutcomeCase{"ConnectFails", LinkOperation::Connect, 500, "{}", "2028(1):A:0"},
+        OutcomeCase{"ConnectRefusedByService", LinkOperation::Connect, 200, answers::Failure(), "2028(1):A:0"},
+        OutcomeCase{"ConnectNotGranted", LinkOperation::Connect, 200, answers::Modify(0, ""), "2028(2):A:0"},
+        OutcomeCase{"DisconnectDone", LinkOperation::Disconnect, 200, answers::Modify(1, ""), "2028(3):A:1"},
+        OutcomeCase{"DisconnectFails", LinkOperation::Disconnect, 500, "{}", "2028(1):A:1"},
+        OutcomeCase{"DisconnectNotGranted", LinkOperation::Disconnect, 200, answers::Modify(0, ""), "2028(2):A:1"}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
 
 TEST_F(SessionTest, DisconnectSendsTheKeptTokenWhichGoesWithTheRecord) {
     MakeSession();
@@ -227,7 +227,7 @@ TEST_F(SessionTest, DisconnectSendsTheKeptTokenWhichGoesWithTheRecord) {
     CFetchedList linked({{"A", 1, 2, "a"}});
     m_session->MergeApplicants(linked.List());
 
-    ASSERT_EQ(m_session->RequestStatusChange(3, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), 0);
     m_session->StatusRequestTask();
     const auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 2u);
@@ -244,7 +244,7 @@ TEST_F(SessionTest, DisconnectSendsTheKeptTokenWhichGoesWithTheRecord) {
 TEST_F(SessionTest, DisconnectWithoutTokenIsLoggedAndSentEmpty) {
     MakeSession();
     SwitchOn();
-    ASSERT_EQ(m_session->RequestStatusChange(3, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), 0);
     m_session->StatusRequestTask();
     EXPECT_TRUE(Logged(L"error token异常为空"));
     const auto sent = Service().Requests(kModify);
@@ -260,7 +260,7 @@ TEST_F(SessionTest, ConnectForTheLiveGuestIsNotGrantedAndNotSent) {
     m_window->Pump();
     m_window->Clear();
 
-    ASSERT_EQ(m_session->RequestStatusChange(1, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), 0);
     m_session->StatusRequestTask();
     EXPECT_THAT(Received(), ElementsAre("2028(2):A:7"));
     EXPECT_EQ(Service().Count(kModify), 0u);
@@ -278,7 +278,7 @@ TEST_F(SessionTest, ReplacingTheLiveGuestDisconnectsHimFirstAndWaitsForHisStream
     m_window->Pump();
     m_window->Clear();
 
-    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
     m_session->StatusRequestTask();
     auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 2u);
@@ -293,7 +293,7 @@ TEST_F(SessionTest, ReplacingTheLiveGuestDisconnectsHimFirstAndWaitsForHisStream
     m_session->StatusRequestTask();
     EXPECT_EQ(Service().Count(kModify), 2u);
     EXPECT_TRUE(m_session->IsStatusRequestPending());
-    EXPECT_EQ(m_session->RequestStatusChange(3, "A"), -1);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), -1);
     EXPECT_THAT(Received(), ElementsAre("2028(1):A:1"));
 
     Service().Answer(kVideoInfo, answers::VideoInfo(1, "", ""));
@@ -325,13 +325,13 @@ TEST_F(SessionTest, FailedReplacingDisconnectEndsTheRequest) {
     m_window->Clear();
 
     Service().Answer(kModify, answers::Modify(0, ""));
-    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
     m_session->StatusRequestTask();
     EXPECT_THAT(Received(), ElementsAre("2028(2):B:7"));
     EXPECT_FALSE(m_session->IsStatusRequestPending());
 
     // The next connect starts a new replacement rather than taking the old one's place.
-    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
     m_session->StatusRequestTask();
     const auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 2u);
@@ -341,7 +341,7 @@ TEST_F(SessionTest, FailedReplacingDisconnectEndsTheRequest) {
 TEST_F(SessionTest, UnknownOperationIsLoggedAndFinishedWithOutcome1) {
     MakeSession();
     SwitchOn();
-    ASSERT_EQ(m_session->RequestStatusChange(2, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(static_cast<LinkOperation>(2), "A"), 0);
     m_session->StatusRequestTask();
     EXPECT_TRUE(Logged(L"error 上麦选项异常"));
     EXPECT_THAT(Received(), ElementsAre("2028(1):A:7"));
@@ -354,7 +354,7 @@ TEST_F(SessionTest, FailedRequestDropsTheAwaitedConfirmation) {
     SwitchOn();
     AcceptConnect("A", "tok-A");
     Service().Answer(kModify, "{}", 500);
-    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
     m_session->StatusRequestTask();
 
     CFetchedList linked({{"A", 1, 2, "a"}});

@@ -22,8 +22,8 @@ TEST_F(SessionTest, NothingIsPostedBeforeTheWindowIsSet) {
     SwitchOn();
     CFetchedList first({{"A", 0, 1, "a"}});
     m_session->MergeApplicants(first.List());
-    EXPECT_EQ(m_session->RequestStatusChange(3, "A"), 0);
-    EXPECT_EQ(m_session->RequestStatusChange(3, "B"), -1);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), 0);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "B"), -1);
     m_session->OnGuestStreamLost();
     m_session->Reset();
 
@@ -79,7 +79,7 @@ TEST_F(SessionTest, DestroyedWindowSkips2026AndTheOthersFreeTheirPayloadAfterThe
     m_session->OnGuestStreamLost();  // 2029 fails
     CFetchedList fetched({{"A", 0, 1, "a"}, {"B", 1, 1, "b"}});
     m_session->MergeApplicants(fetched.List());             // two 2027 fail
-    EXPECT_EQ(m_session->RequestStatusChange(1, "A"), -1);  // off after Reset: 2028 fails
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), -1);  // off after Reset: 2028 fails
 
     const auto lines = LogLines();
     EXPECT_EQ(CountOf(lines, L"error 通知 子流开关变化 异常"), 0);
@@ -103,8 +103,8 @@ TEST_F(SessionTest, ReceivedPayloadsAreTheReceiversToFree) {
     SwitchOn();
     CFetchedList fetched({{"A", 0, 1, "a"}, {"B", 0, 1, "b"}, {"C", 0, 1, "c"}});
     m_session->MergeApplicants(fetched.List());
-    EXPECT_EQ(m_session->RequestStatusChange(1, "Z"), 0);
-    EXPECT_EQ(m_session->RequestStatusChange(1, "Y"), -1);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "Z"), 0);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "Y"), -1);
     // Three 2027 and one 2028 are queued, each a live record until the window handles it.
     EXPECT_EQ(OBSControl::GetLiveBlockCount() - m_payloadsAtStart, 4);
     m_window->Pump();

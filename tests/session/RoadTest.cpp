@@ -30,7 +30,7 @@ TEST_F(SessionTest, RoadOfOneConnect) {
     EXPECT_THAT(Received(), ElementsAre("2026(1)", "2027:A:0", "2029(0)"));
 
     // The connect goes out on the next pass with an empty token.
-    ASSERT_EQ(m_session->RequestStatusChange(1, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), 0);
     ASSERT_TRUE(WaitUntil([&] { return Service().Count("modifyapplystatus.php") == 1; }));
     const ServiceRequest connect = Service().Requests("modifyapplystatus.php")[0];
     EXPECT_EQ(connect.Field("operation"), "1");
@@ -58,7 +58,7 @@ TEST_F(SessionTest, RoadOfOneConnect) {
     EXPECT_EQ(m_session->GetPlayUrl(), "http://127.0.0.1/guest-a");
 
     // The token kept from the connect goes with the disconnect.
-    ASSERT_EQ(m_session->RequestStatusChange(3, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), 0);
     ASSERT_TRUE(WaitUntil([&] { return Received().size() >= 7; }));
     EXPECT_EQ(Received().back(), "2028(3):A:1");
     const auto sent = Service().Requests("modifyapplystatus.php");
@@ -79,7 +79,7 @@ TEST_F(SessionTest, ReplacementOfTheLiveGuestWithTheWorker) {
     m_session->Start();
     ASSERT_TRUE(WaitUntil([&] { return Has(Received(), "2029(1)"); }));
 
-    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
     ASSERT_TRUE(WaitUntil([&] { return Service().Count("modifyapplystatus.php") == 1; }));
     EXPECT_EQ(Service().Requests("modifyapplystatus.php")[0].Field("operation"), "3");
     EXPECT_EQ(Service().Requests("modifyapplystatus.php")[0].Field("apply_tavrel_id"), "A");
@@ -89,7 +89,7 @@ TEST_F(SessionTest, ReplacementOfTheLiveGuestWithTheWorker) {
     ASSERT_TRUE(WaitUntil([&] { return Service().Count("getvideoinfo.php") == 2; }));
     ASSERT_TRUE(WaitPasses(10));
     EXPECT_EQ(Service().Count("modifyapplystatus.php"), 1u);
-    EXPECT_EQ(m_session->RequestStatusChange(1, "A"), -1);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), -1);
 
     Service().Answer("getvideoinfo.php", answers::VideoInfo(1, "", ""));
     m_clock.Advance(5000);
@@ -130,7 +130,7 @@ TEST_F(SessionTest, CallersOnOtherThreadsWhileTheWorkerRuns) {
     size_t urlBytes = 0;
     for (int i = 0; round->load() < 4 || Service().Count("modifyapplystatus.php") < 4; ++i) {
         ASSERT_LT(GetTickCount() - start, 30000u) << "the worker stalled";
-        m_session->RequestStatusChange(i % 2 ? 1 : 3, "U" + std::to_string(i % 20));
+        m_session->RequestStatusChange(i % 2 ? LinkOperation::Connect : LinkOperation::Disconnect, "U" + std::to_string(i % 20));
         urlBytes += m_session->GetPlayUrl().size();
         if (i % 7 == 0) m_session->OnGuestStreamLost();
         if (i % 50 == 0) m_session->Reset();

@@ -104,7 +104,7 @@ void SessionTest::SwitchOn() {
 
 void SessionTest::AcceptConnect(const std::string& id, const std::string& token) {
     Service().Answer("modifyapplystatus.php", answers::Modify(1, token));
-    ASSERT_EQ(m_session->RequestStatusChange(1, id), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, id), 0);
     m_session->StatusRequestTask();
     ASSERT_FALSE(m_session->IsStatusRequestPending());
     m_window->Pump();
