@@ -72,6 +72,7 @@ TEST_F(ConsoleTest, ASecondConsoleForTheSourceEndsThePlaybackOfTheFirst) {
     EXPECT_EQ(m_console->Player(), nullptr);
     EXPECT_EQ(LivePlayers(), 0) << "no player is left holding the source as its callback";
     EXPECT_EQ(m_source->ConsoleWindow(), second);
+    EXPECT_EQ(m_console->Link(), nullptr) << "the first console gives the source no command any more";
 
     // Playback now goes through the new console only.
     PostMessageW(second, WM_LINK_GUEST_STREAM, 1, 0);
