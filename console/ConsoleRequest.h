@@ -1,6 +1,6 @@
 // The console's own record of the request it is waiting for. Not the
-// operation it asks for (LinkOperation): a disconnect is kind 2 here and
-// operation 3 on the wire.
+// operation it asks for (LinkOperation): the two number a disconnect
+// differently, so neither is ever passed for the other.
 #pragma once
 
 enum class ConsoleRequest : int {
