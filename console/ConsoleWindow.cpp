@@ -144,7 +144,7 @@ void CConsoleWindow::OnApplicantChanged(ApplicantRecord* record) {
 
 void CConsoleWindow::OnRequestResult(int outcome, ApplicantRecord* record) {
     if (!record) return;
-    // Anything short of done, unknown values below it included, failed.
+    // Every outcome below done is a failure, also one the session never sends.
     if (outcome < static_cast<int>(RequestOutcome::Done)) {
         ShowFailureTip();
         UpdateApplicantRow(*record);

@@ -102,7 +102,7 @@ protected:
         });
         ASSERT_TRUE(m_camera.Start());
         m_url = m_camera.Url("/guest.mjpg");
-        Service().Answer("getvideoinfo.php", answers::VideoInfo(2, m_url, "B"));
+        Service().Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoLive, m_url, "B"));
     }
 
     bool SourceShowsGreen() {

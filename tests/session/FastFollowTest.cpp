@@ -114,7 +114,7 @@ TEST_P(FastFollowTest, PollsEvery500msUntilTheStreamChangedThenEvery5000ms) {
         // His stream is known live, so the session connects nobody else first.
         ASSERT_TRUE(WaitUntil([&] {
             for (const std::string& m : Received())
-                if (m == "2029(1)") return true;
+                if (m == "stream(open)") return true;
             return false;
         }));
     }
@@ -197,7 +197,7 @@ TEST_F(SessionTest, ReplacementIsFollowedThroughBothChanges) {
     m_session->Start();
     ASSERT_TRUE(WaitUntil([&] {
         for (const std::string& m : Received())
-            if (m == "2029(1)") return true;
+            if (m == "stream(open)") return true;
         return false;
     }));
 
