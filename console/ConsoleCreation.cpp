@@ -21,4 +21,10 @@ HWND CreateConsoleWindow(IConsoleLink* link, HWND parent, int left, int top, int
     return hwnd;
 }
 
+HWND ConsoleWindowHandle(const CConsoleWindow* console) { return console ? console->GetHWND() : nullptr; }
+
+void DetachConsoleLink(CConsoleWindow* console) {
+    if (console) console->DetachLink();
+}
+
 void ReleaseConsoleResources() { DuiLib::CPaintManagerUI::ClearResourceZip(); }

@@ -1,7 +1,6 @@
 #include "SourceConsole.h"
 
 #include "ConsoleCreation.h"
-#include "ConsoleWindow.h"
 #include "LinkMessages.h"
 #include "SourceRegistry.h"
 #include "VelaroSource.h"
@@ -32,7 +31,7 @@ std::string CVelaroSource::ConsoleView::GuestPlayUrl() {
 IRVPlayerCallback* CVelaroSource::ConsoleView::PlayerSink() { return m_owner->PlayerCallback(); }
 
 void CVelaroSource::ConsoleView::ConsoleOpened(CConsoleWindow* console) {
-    const HWND hwnd = console->GetHWND();
+    const HWND hwnd = ConsoleWindowHandle(console);
     // The console this one replaces may be playing the guest into the source;
     // unpaired, it would keep that player (and the source as its callback) past
     // the source's end. It ends playback now, while it can still reach the source,
@@ -40,7 +39,7 @@ void CVelaroSource::ConsoleView::ConsoleOpened(CConsoleWindow* console) {
     const HWND previous = m_owner->ConsoleWindow();
     if (previous && previous != hwnd && IsWindow(previous)) SendMessageW(previous, WM_LINK_GUEST_STREAM, 0, 0);
     CConsoleWindow* previousConsole = SourceRegistry::Instance().FindWindowOf(m_owner);
-    if (previousConsole && previousConsole != console) previousConsole->DetachLink();
+    if (previousConsole && previousConsole != console) DetachConsoleLink(previousConsole);
     CVelaroSource* owner = m_owner;
     SourceRegistry::Instance().AttachWindow(console, [owner](CVelaroSource* entry) { return entry == owner; });
     m_owner->SetConsoleWindow(hwnd);
@@ -48,12 +47,12 @@ void CVelaroSource::ConsoleView::ConsoleOpened(CConsoleWindow* console) {
 
 void CVelaroSource::ConsoleView::ConsoleClosed(CConsoleWindow* console) {
     SourceRegistry::Instance().DetachWindow(console);
-    const HWND hwnd = console->GetHWND();
+    const HWND hwnd = ConsoleWindowHandle(console);
     // A handle that outlives its window could name another window one day: the
     // source and its session stop posting to it.
     if (hwnd && m_owner->ConsoleWindow() == hwnd) m_owner->SetConsoleWindow(nullptr);
 }
 
 void CVelaroSource::DetachConsole() {
-    if (CConsoleWindow* console = SourceRegistry::Instance().FindWindowOf(this)) console->DetachLink();
+    if (CConsoleWindow* console = SourceRegistry::Instance().FindWindowOf(this)) DetachConsoleLink(console);
 }

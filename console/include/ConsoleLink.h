@@ -7,8 +7,9 @@
 // Handed to the console when it is created and implemented by the source. No
 // pointer of either side outlives the other: the console calls ConsoleClosed
 // (at most once) when its window goes and then never touches the link again;
-// the link calls CConsoleWindow::DetachLink before it ends, or when a newer
-// console takes its place, after which the console gives no command any more.
+// the link calls DetachConsoleLink (ConsoleCreation.h) before it ends, or when
+// a newer console takes its place, after which the console gives no command
+// any more.
 // Everything, both ways, runs on the host's user-interface thread, so neither
 // can come between the other's check and call.
 #pragma once
