@@ -21,8 +21,27 @@ int Narrow(int64_t value) {
 
 }  // namespace
 
-PlacementReport ComputePlacementReport(const PlacementBlocks& b, float s, int outputWidth,
+namespace {
+
+// The record in the float form the report is computed in.
+struct Blocks {
+    float baseWidth, baseHeight;  // the native size, from unsigned
+    float x, y, cx, cy;
+    float left, top, right, bottom;
+};
+
+Blocks BlocksOf(const PlacementRecord& record) {
+    return {static_cast<float>(static_cast<unsigned>(record.width)),
+            static_cast<float>(static_cast<unsigned>(record.height)),
+            record.x, record.y, record.cx, record.cy,
+            record.cropLeft, record.cropTop, record.cropRight, record.cropBottom};
+}
+
+}  // namespace
+
+PlacementReport ComputePlacementReport(const PlacementRecord& record, float s, int outputWidth,
                                        int outputHeight) {
+    const Blocks b = BlocksOf(record);
     PlacementReport r;
     r.baseWidth = outputWidth;
     r.baseHeight = outputHeight;
@@ -65,7 +84,8 @@ PlacementReport ComputePlacementReport(const PlacementBlocks& b, float s, int ou
     return r;
 }
 
-std::string FormatPlacementLogLine(const PlacementBlocks& b, float s) {
+std::string FormatPlacementLogLine(const PlacementRecord& record, float s) {
+    const Blocks b = BlocksOf(record);
     return FormatString(
         "Vbasex:%d,Vbasey:%d,Vposx:%d,Vposy:%d,Vw:%d,Vh:%d,Vcropx:%d,Vcropy:%d,Vcropz:%d,"
         "Vcropw:%d,scale:%d \r\n",
