@@ -65,14 +65,7 @@ CVelaroSource::~CVelaroSource() {
         m_session.reset();
     }
     SourceRegistry::Instance().RemoveSource(this);
-
-    // The pictures and their buffers go before the GDI+ hold, as they came after it.
-    m_frameBuffer.reset();
-    m_videoTexture.reset();
-    m_backdropPixel.reset();
-    m_backdropTexture.reset();
-    m_placeholderPixels.reset();
-    m_placeholderTexture.reset();
+    // The pictures, their buffers and the locks go with the members.
     if (m_holdsGdiplus) ReleaseGdiplus();
 }
 
