@@ -5,9 +5,10 @@
 // the console window what changed through posted messages (LinkMessages.h).
 //
 // Owned by its source, which constructs it, calls Start, and at the end Stop and
-// lets its Hold go (Release). The source is only borrowed. Every operation may be called from any
-// thread unless it says otherwise; none of them waits for the service except
-// Stop (for a pending switch, within its allowance) and none throws.
+// lets its Hold go (Release). The source is only borrowed. Every operation may
+// be called from any thread unless it says otherwise; none of them waits for
+// the service except Stop (for a pending switch, within its allowance) and none
+// throws.
 //
 // Stopping is bounded and loses nothing. Stop cuts short the worker's
 // exchange under way (the helper closes the request from the stopping thread),

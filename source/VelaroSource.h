@@ -73,9 +73,9 @@ private:
         CVelaroSource* m_owner;
     };
 
-    // The frame buffer alone comes from the runtime heap, not the host's
-    // allocator: it is as large as the guest's picture and replaced whenever
-    // the picture's size changes.
+    // The frame buffer is the one block of the source that comes from the
+    // runtime heap (calloc) rather than the host's allocator, so it goes back
+    // the same way.
     struct RuntimeFree {
         void operator()(unsigned char* block) const { std::free(block); }
     };
