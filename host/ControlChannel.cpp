@@ -1,5 +1,7 @@
 #include "ControlChannel.h"
 
+#include "win32/Utf.h"
+
 #include <cwchar>
 #include <cwctype>
 
@@ -52,14 +54,6 @@ const CommandShape kShapes[] = {
     {L"screenshot", HostCommandKind::Screenshot, -1}, {L"frame", HostCommandKind::Frame, -1},
     {L"state", HostCommandKind::State, -1},      {L"caption-click", HostCommandKind::CaptionClick, -1},
 };
-
-std::wstring Utf8ToWideText(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-    return wide;
-}
 
 // The keys a person uses on the console; 0 for any other name.
 int KeyCodeOf(const std::wstring& name) {
@@ -206,7 +200,7 @@ std::vector<std::wstring> CCommandFile::ReadNewLines() {
         std::string line = m_partial.substr(start, newline - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-        lines.push_back(Utf8ToWideText(line));
+        lines.push_back(win32::Utf8ToWide(line));
     }
     m_partial.erase(0, start);
     // A line that never ends is dropped rather than kept growing.

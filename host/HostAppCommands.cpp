@@ -5,6 +5,7 @@
 #include <OBSApiControl.h>
 
 #include "ProcessCounts.h"
+#include "win32/Utf.h"
 
 #include <cmath>
 #include <cwchar>
@@ -39,22 +40,13 @@ RECT ScreenRectOf(HWND window, bool client) {
     return r;
 }
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                     nullptr);
-    std::string bytes(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, nullptr, nullptr);
-    return bytes;
-}
-
 // Written beside and renamed into place, so a reader never sees half a file.
 bool WriteTextFile(const std::wstring& path, const std::wstring& text) {
     std::wstring temporary = path + L".part";
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    std::string bytes = Utf8(text);
+    std::string bytes = win32::WideToUtf8(text);
     DWORD written = 0;
     bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
               written == bytes.size();

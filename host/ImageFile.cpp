@@ -1,19 +1,11 @@
 #include "ImageFile.h"
 
+#include "win32/Com.h"
+
 #include <objbase.h>
 #include <wincodec.h>
 
 namespace {
-
-template <typename T>
-struct ComPtr {
-    T* p = nullptr;
-    ~ComPtr() {
-        if (p) p->Release();
-    }
-    T** operator&() { return &p; }
-    T* operator->() const { return p; }
-};
 
 std::wstring HresultText(const wchar_t* step, HRESULT hr) {
     wchar_t text[96];
@@ -30,22 +22,21 @@ void CopyWindowInto(HDC target, HWND source, int x, int y, int width, int height
 }
 
 HRESULT EncodePng(const std::wstring& path, const HostImage& image, std::wstring& error) {
-    ComPtr<IWICImagingFactory> factory;
-    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                  reinterpret_cast<void**>(&factory));
+    win32::ComHold<IWICImagingFactory> factory;
+    HRESULT hr = win32::CreateImagingFactory(factory.Out());
     if (FAILED(hr)) return error = HresultText(L"imaging factory", hr), hr;
-    ComPtr<IWICStream> stream;
-    hr = factory->CreateStream(&stream);
+    win32::ComHold<IWICStream> stream;
+    hr = factory->CreateStream(stream.Out());
     if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE);
     if (FAILED(hr)) return error = HresultText(L"opening the file", hr), hr;
-    ComPtr<IWICBitmapEncoder> encoder;
-    hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
-    if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.p, WICBitmapEncoderNoCache);
+    win32::ComHold<IWICBitmapEncoder> encoder;
+    hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out());
+    if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
     if (FAILED(hr)) return error = HresultText(L"PNG encoder", hr), hr;
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IPropertyBag2> properties;
-    hr = encoder->CreateNewFrame(&frame, &properties);
-    if (SUCCEEDED(hr)) hr = frame->Initialize(properties.p);
+    win32::ComHold<IWICBitmapFrameEncode> frame;
+    win32::ComHold<IPropertyBag2> properties;
+    hr = encoder->CreateNewFrame(frame.Out(), properties.Out());
+    if (SUCCEEDED(hr)) hr = frame->Initialize(properties.Get());
     if (SUCCEEDED(hr)) hr = frame->SetSize(image.width, image.height);
     WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
     if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
@@ -104,7 +95,7 @@ bool WritePngFile(const std::wstring& path, const HostImage& image, std::wstring
         error = L"no picture to write";
         return false;
     }
-    HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const win32::ComApartment com(COINIT_APARTMENTTHREADED);
     std::wstring temporary = path + L".part";
     bool ok = SUCCEEDED(EncodePng(temporary, image, error));
     if (ok && !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -112,6 +103,5 @@ bool WritePngFile(const std::wstring& path, const HostImage& image, std::wstring
         ok = false;
     }
     if (!ok) DeleteFileW(temporary.c_str());
-    if (SUCCEEDED(init)) CoUninitialize();
     return ok;
 }

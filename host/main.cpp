@@ -1,6 +1,7 @@
 // velaro-host.exe entry: reads the command line and runs the host.
 #include "HostApp.h"
 #include "VelaroVersion.h"
+#include "win32/Utf.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -10,10 +11,7 @@ namespace {
 void WriteToStandardHandle(DWORD which, const std::wstring& text) {
     HANDLE handle = GetStdHandle(which);
     if (!handle || handle == INVALID_HANDLE_VALUE) return;
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                     nullptr);
-    std::string bytes(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], length, nullptr, nullptr);
+    const std::string bytes = win32::WideToUtf8(text);
     DWORD written = 0;
     WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include "JpegEncoder.h"
 #include "TestPattern.h"
+#include "win32/Com.h"
 
 CGuestCamera::CGuestCamera(const std::string& nickname, const StreamFormat& format)
     : m_nickname(nickname), m_format(format) {
@@ -87,7 +88,7 @@ bool CGuestCamera::WaitStopped(int timeoutMs) {
 }
 
 void CGuestCamera::Run() {
-    HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    const win32::ComApartment com(COINIT_MULTITHREADED);
     {
         CTestPattern pattern(m_format.width, m_format.height, m_nickname);
         CJpegEncoder encoder;
@@ -136,5 +137,4 @@ void CGuestCamera::Run() {
             if (m_stopped) break;
         }
     }
-    if (SUCCEEDED(com)) CoUninitialize();
 }

@@ -1,29 +1,15 @@
 #include "JpegEncoder.h"
 
+#include "win32/Com.h"
+
 #include <windows.h>
 #include <objbase.h>
 #include <wincodec.h>
 
 #include <vector>
 
-namespace {
-
-template <typename T>
-struct ComPtr {
-    T* p = nullptr;
-    ~ComPtr() {
-        if (p) p->Release();
-    }
-    T** operator&() { return &p; }
-    T* operator->() const { return p; }
-};
-
-}  // namespace
-
 CJpegEncoder::CJpegEncoder() {
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&m_factory))))
-        m_factory = nullptr;
+    win32::CreateImagingFactory(&m_factory);  // null on failure
 }
 
 CJpegEncoder::~CJpegEncoder() {
@@ -47,15 +33,15 @@ bool CJpegEncoder::Encode(const uint8_t* bgra, int width, int height, int stride
         }
     }
 
-    ComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return false;
-    ComPtr<IWICBitmapEncoder> encoder;
-    if (FAILED(m_factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder))) return false;
-    if (FAILED(encoder->Initialize(stream.p, WICBitmapEncoderNoCache))) return false;
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IPropertyBag2> options;
-    if (FAILED(encoder->CreateNewFrame(&frame, &options))) return false;
-    if (options.p) {
+    win32::ComHold<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()))) return false;
+    win32::ComHold<IWICBitmapEncoder> encoder;
+    if (FAILED(m_factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, encoder.Out()))) return false;
+    if (FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache))) return false;
+    win32::ComHold<IWICBitmapFrameEncode> frame;
+    win32::ComHold<IPropertyBag2> options;
+    if (FAILED(encoder->CreateNewFrame(frame.Out(), options.Out()))) return false;
+    if (options) {
         PROPBAG2 name = {};
         name.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
         VARIANT value;
@@ -64,7 +50,7 @@ bool CJpegEncoder::Encode(const uint8_t* bgra, int width, int height, int stride
         value.fltVal = quality;
         options->Write(1, &name, &value);  // an encoder without the option keeps its default
     }
-    if (FAILED(frame->Initialize(options.p))) return false;
+    if (FAILED(frame->Initialize(options.Get()))) return false;
     if (FAILED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height)))) return false;
     WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
     if (FAILED(frame->SetPixelFormat(&format)) || !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) return false;

@@ -1,16 +1,10 @@
 #include "TestPattern.h"
 
+#include "win32/Utf.h"
+
 #include <cwchar>
 
 namespace {
-
-std::wstring Widen(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(n > 0 ? n : 0, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
-    return out;
-}
 
 void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
     RECT r{left, top, right, bottom};
@@ -27,7 +21,7 @@ HFONT MakeFont(int height, int weight) {
 }  // namespace
 
 CTestPattern::CTestPattern(int width, int height, const std::string& caption)
-    : m_width(width), m_height(height), m_caption(Widen(caption)) {
+    : m_width(width), m_height(height), m_caption(win32::Utf8ToWide(caption)) {
     if (width <= 0 || height <= 0) return;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);

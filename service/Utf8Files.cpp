@@ -1,24 +1,8 @@
 #include "Utf8Files.h"
 
+#include "win32/Utf.h"
+
 #include <windows.h>
-
-std::wstring Utf8ToUtf16(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring out(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-    return out;
-}
-
-std::string Utf16ToUtf8(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return std::string();
-    std::string out(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
 
 // Under Wine a script naturally passes Unix paths ("/tmp/x"), which Windows
 // would read as relative to the current drive; Wine's loader can translate
@@ -36,7 +20,7 @@ static std::wstring NativePath(const std::string& path) {
             }
         }
     }
-    return Utf8ToUtf16(path);
+    return win32::Utf8ToWide(path);
 }
 
 FILE* OpenUtf8File(const std::string& path, const wchar_t* mode) {

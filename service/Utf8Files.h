@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <string>
 
-std::wstring Utf8ToUtf16(const std::string& text);
-std::string Utf16ToUtf8(const std::wstring& text);
-
 // `mode` as for _wfopen; null on failure. Under Wine an absolute Unix path
 // ("/tmp/x") names that Unix file.
 FILE* OpenUtf8File(const std::string& path, const wchar_t* mode);

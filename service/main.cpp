@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "LiveService.h"
 #include "ServiceOptions.h"
 #include "Utf8Files.h"
+#include "win32/Utf.h"
 #include "VelaroVersion.h"
 
 namespace {
@@ -28,7 +30,7 @@ std::vector<std::string> Arguments() {
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv) return args;
-    for (int i = 1; i < argc; ++i) args.push_back(Utf16ToUtf8(argv[i]));
+    for (int i = 1; i < argc; ++i) args.push_back(win32::WideToUtf8(argv[i], std::wcslen(argv[i])));
     LocalFree(argv);
     return args;
 }

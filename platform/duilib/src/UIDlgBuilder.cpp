@@ -5,6 +5,7 @@
 #include "UIList.h"
 #include "UIManager.h"
 #include "UIUtil.h"
+#include "win32/Utf.h"
 
 #include <pugixml.hpp>
 
@@ -15,7 +16,7 @@
 namespace DuiLib {
 namespace {
 
-std::wstring Wide(const char* utf8) { return ui::Utf8ToWide(utf8, utf8 ? std::strlen(utf8) : 0); }
+std::wstring Wide(const char* utf8) { return win32::Utf8ToWide(utf8, utf8 ? std::strlen(utf8) : 0); }
 
 CControlUI* MakeBuiltin(const std::wstring& tag) {
     if (tag == L"Control") return new CControlUI;
@@ -39,7 +40,7 @@ std::wstring InnerMarkup(const pugi::xml_node& node) {
         child.print(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     }
     std::string text = out.str();
-    return ui::Utf8ToWide(text.data(), text.size());
+    return win32::Utf8ToWide(text);
 }
 
 void ApplyWindow(const pugi::xml_node& window, CPaintManagerUI* manager) {

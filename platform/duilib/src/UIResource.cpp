@@ -4,12 +4,14 @@
 #include "UIUtil.h"
 
 #include "SkinPackage.h"
+#include "win32/Utf.h"
 
 #include <objidl.h>
 #include <gdiplus.h>
 #include <shlwapi.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <cwctype>
 #include <map>
 #include <memory>
@@ -164,7 +166,7 @@ bool CPaintManagerUI::LoadResourceFile(LPCTSTR file, std::string& bytes) {
     if (Package* package = CurrentPackage().get()) {
         unsigned char* data = nullptr;
         size_t size = 0;
-        std::string name = ui::WideToUtf8(file);
+        std::string name = win32::WideToUtf8(file, std::wcslen(file));
         if (!package->reader.ReadEntry(name.c_str(), SkinEntryAllocator{AllocateEntry, ReleaseEntry}, &data, &size))
             return false;
         bytes.assign(reinterpret_cast<const char*>(data), size);

@@ -84,24 +84,5 @@ bool EqualsNoCase(const wchar_t* a, const wchar_t* b) {
     return *a == *b;
 }
 
-std::wstring Utf8ToWide(const char* text, size_t length) {
-    if (!text || length == 0) return std::wstring();
-    int count = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0);
-    if (count <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), &wide[0], count);
-    return wide;
-}
-
-std::string WideToUtf8(const wchar_t* text) {
-    if (!text || !*text) return std::string();
-    int count = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (count <= 1) return std::string();
-    std::string narrow(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &narrow[0], count, nullptr, nullptr);
-    narrow.resize(static_cast<size_t>(count - 1));
-    return narrow;
-}
-
 }  // namespace ui
 }  // namespace DuiLib

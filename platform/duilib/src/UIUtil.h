@@ -22,9 +22,6 @@ int ParseInt(const wchar_t* value);
 bool Equals(const wchar_t* a, const wchar_t* b);  // exact, null-safe
 bool EqualsNoCase(const wchar_t* a, const wchar_t* b);
 
-std::wstring Utf8ToWide(const char* text, size_t length);
-std::string WideToUtf8(const wchar_t* text);
-
 inline bool IsRectEmptyOrNegative(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
 
 }  // namespace ui

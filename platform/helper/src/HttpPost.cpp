@@ -1,5 +1,8 @@
 #include "HttpPost.h"
 
+#include "win32/HttpUrl.h"
+#include "win32/Utf.h"
+
 #include <windows.h>
 #include <winhttp.h>
 
@@ -120,45 +123,6 @@ private:
     HINTERNET m_handle;
 };
 
-std::wstring Widen(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-    return wide;
-}
-
-struct Address {
-    bool secure = false;
-    std::wstring host;
-    INTERNET_PORT port = 0;
-    std::wstring path;  // with the query, if any
-};
-
-bool CrackAddress(const std::string& url, Address& address) {
-    const std::wstring wide = Widen(url);
-    if (wide.empty() || wide.find(L'\0') != std::wstring::npos) return false;
-    URL_COMPONENTS parts = {};
-    parts.dwStructSize = sizeof(parts);
-    parts.dwSchemeLength = static_cast<DWORD>(-1);
-    parts.dwHostNameLength = static_cast<DWORD>(-1);
-    parts.dwUrlPathLength = static_cast<DWORD>(-1);
-    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) return false;
-    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
-        return false;
-    if (!parts.lpszHostName || parts.dwHostNameLength == 0) return false;
-    address.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    address.host.assign(parts.lpszHostName, parts.dwHostNameLength);
-    address.port = parts.nPort;
-    if (parts.lpszUrlPath) address.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-    if (parts.lpszExtraInfo) address.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    if (address.path.empty()) address.path = L"/";
-    return true;
-}
-
 bool ReadWholeAnswer(const CRegisteredRequest& request, ULONGLONG deadline, std::string& answer) {
     std::string bytes;
     std::vector<char> chunk;
@@ -183,8 +147,9 @@ bool ReadWholeAnswer(const CRegisteredRequest& request, ULONGLONG deadline, std:
 int PostOnce(const std::string& url, const std::string& body, const TavrelHelpTimeouts& timeouts,
              std::string& answer, CExchange* exchange) {
     try {
-        Address address;
-        if (!CrackAddress(url, address)) return kPostBadRequest;
+        // The address arrives as UTF-8.
+        win32::HttpUrl address;
+        if (!win32::SplitHttpUrl(win32::Utf8ToWide(url), address)) return kPostBadRequest;
         if (body.size() > 0x7FFFFFFF) return kPostBadRequest;
         const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeouts.totalMs);
 

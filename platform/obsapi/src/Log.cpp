@@ -4,7 +4,7 @@
 #include "OBSApiControl.h"
 
 #include "Lock.h"
-#include "TextUtf8.h"
+#include "win32/Utf.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -46,7 +46,7 @@ void WriteToFile(HANDLE file, const std::wstring& line) {
     wchar_t stamp[32];
     _snwprintf(stamp, 32, L"%02u:%02u:%02u.%03u ", now.wHour, now.wMinute, now.wSecond,
                now.wMilliseconds);
-    std::string bytes = WideToUtf8(stamp + line + L"\r\n");
+    std::string bytes = win32::WideToUtf8(stamp + line + L"\r\n");
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }

@@ -1,7 +1,7 @@
 #include "XConfigFormat.h"
 
-#include "TextUtf8.h"
 #include "XElementData.h"
+#include "win32/Utf.h"
 
 #include <windows.h>
 
@@ -108,7 +108,7 @@ std::string WriteSettingsText(const XElement* root) {
     CLockGuard guard(XElementAccess::TreeLock());
     std::wstring text = std::wstring(kHeader) + L"\n";
     WriteElement(root, 0, text);
-    return WideToUtf8(text);
+    return win32::WideToUtf8(text);
 }
 
 bool ReadSettingsText(const char* data, size_t size, XElement* root) {
@@ -121,7 +121,7 @@ bool ReadSettingsText(const char* data, size_t size, XElement* root) {
     if (size > 0 && size <= 0x7FFFFFFF &&
         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, data, static_cast<int>(size), nullptr, 0) == 0)
         broken = true;  // read on with the bad bytes replaced
-    std::wstring text = Utf8ToWide(data, size);
+    std::wstring text = win32::Utf8ToWide(data, size);
     if (size > 0 && text.empty()) return false;
 
     XElement* current = root;

@@ -1,39 +1,10 @@
 #include "HttpStream.h"
 
-namespace {
-
-struct Address {
-    bool secure = false;
-    std::wstring host;
-    INTERNET_PORT port = 0;
-    std::wstring path;  // with the query, if any
-};
-
-bool CrackAddress(const std::wstring& url, Address* address) {
-    if (url.empty() || url.find(L'\0') != std::wstring::npos) return false;
-    URL_COMPONENTS parts = {};
-    parts.dwStructSize = sizeof(parts);
-    parts.dwSchemeLength = static_cast<DWORD>(-1);
-    parts.dwHostNameLength = static_cast<DWORD>(-1);
-    parts.dwUrlPathLength = static_cast<DWORD>(-1);
-    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) return false;
-    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) return false;
-    if (!parts.lpszHostName || parts.dwHostNameLength == 0) return false;
-    address->secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    address->host.assign(parts.lpszHostName, parts.dwHostNameLength);
-    address->port = parts.nPort;
-    if (parts.lpszUrlPath) address->path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-    if (parts.lpszExtraInfo) address->path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    if (address->path.empty()) address->path = L"/";
-    return true;
-}
-
-}  // namespace
+#include "win32/HttpUrl.h"
 
 bool IsPlayableAddress(const std::wstring& url) {
-    Address address;
-    return CrackAddress(url, &address);
+    win32::HttpUrl address;
+    return win32::SplitHttpUrl(url, address);
 }
 
 CHttpStream::~CHttpStream() { Close(); }
@@ -47,8 +18,8 @@ void CHttpStream::Close() {
 
 bool CHttpStream::Open(const std::wstring& url, DWORD timeoutMs) {
     Close();
-    Address address;
-    if (!CrackAddress(url, &address)) return false;
+    win32::HttpUrl address;
+    if (!win32::SplitHttpUrl(url, address)) return false;
     const int timeout = static_cast<int>(timeoutMs);
     // A session per stream: nothing is shared with other players, and closing it
     // closes the connection instead of parking it in a pool.

@@ -1,29 +1,10 @@
 #include "JpegDecoder.h"
 
+#include "win32/Com.h"
+
 #include <wincodec.h>
 
 #include <utility>
-
-namespace {
-
-template <typename T>
-class CComHold {
-public:
-    CComHold() = default;
-    ~CComHold() {
-        if (m_object) m_object->Release();
-    }
-    CComHold(const CComHold&) = delete;
-    CComHold& operator=(const CComHold&) = delete;
-    T** Out() { return &m_object; }
-    T* operator->() const { return m_object; }
-    T* Get() const { return m_object; }
-
-private:
-    T* m_object = nullptr;
-};
-
-}  // namespace
 
 CJpegDecoder::~CJpegDecoder() {
     if (m_factory) m_factory->Release();
@@ -31,22 +12,21 @@ CJpegDecoder::~CJpegDecoder() {
 
 bool CJpegDecoder::Init() {
     if (m_factory) return true;
-    return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IWICImagingFactory, reinterpret_cast<void**>(&m_factory)));
+    return SUCCEEDED(win32::CreateImagingFactory(&m_factory));
 }
 
 bool CJpegDecoder::Decode(const uint8_t* data, size_t size) {
     m_width = m_height = 0;
     if (!m_factory || !data || size == 0 || size > 0x7FFFFFFF) return false;
 
-    CComHold<IWICStream> stream;
+    win32::ComHold<IWICStream> stream;
     if (FAILED(m_factory->CreateStream(stream.Out()))) return false;
     if (FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size)))) return false;
     // Only the JPEG decoder sees the network's bytes, whatever they claim to be.
-    CComHold<IWICBitmapDecoder> decoder;
+    win32::ComHold<IWICBitmapDecoder> decoder;
     if (FAILED(m_factory->CreateDecoder(GUID_ContainerFormatJpeg, nullptr, decoder.Out()))) return false;
     if (FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand))) return false;
-    CComHold<IWICBitmapFrameDecode> frame;
+    win32::ComHold<IWICBitmapFrameDecode> frame;
     if (FAILED(decoder->GetFrame(0, frame.Out()))) return false;
     UINT width = 0, height = 0;
     if (FAILED(frame->GetSize(&width, &height))) return false;
@@ -56,12 +36,12 @@ bool CJpegDecoder::Decode(const uint8_t* data, size_t size) {
 
     // Straight to R, G, B, A where the converter offers it; otherwise B, G, R, A
     // with red and blue swapped here.
-    CComHold<IWICFormatConverter> converter;
+    win32::ComHold<IWICFormatConverter> converter;
     if (FAILED(m_factory->CreateFormatConverter(converter.Out()))) return false;
     bool swapRedBlue = false;
     if (FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone, nullptr,
                                      0.0, WICBitmapPaletteTypeCustom))) {
-        CComHold<IWICFormatConverter> bgra;
+        win32::ComHold<IWICFormatConverter> bgra;
         if (FAILED(m_factory->CreateFormatConverter(bgra.Out()))) return false;
         if (FAILED(bgra->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
                                     0.0, WICBitmapPaletteTypeCustom)))

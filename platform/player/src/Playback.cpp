@@ -3,6 +3,7 @@
 #include "HttpStream.h"
 #include "JpegDecoder.h"
 #include "PlayerErrors.h"
+#include "win32/Com.h"
 
 #include <objbase.h>
 
@@ -59,7 +60,7 @@ bool CPlayback::Cancel() {
 }
 
 void CPlayback::Run() {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    const win32::ComApartment com(COINIT_MULTITHREADED);
     const int event = Stream();
     m_state.store(event == RVPLAYER_EVENT_ENDED ? kEnded : kLost);
     if (event) {
@@ -67,7 +68,6 @@ void CPlayback::Run() {
             callback->OnPlayerEvent(event, 0, 0, 0);
         });
     }
-    if (SUCCEEDED(com)) CoUninitialize();
 }
 
 int CPlayback::Lost(int error) {

@@ -5,23 +5,10 @@
 #include "Playback.h"
 #include "PlayerErrors.h"
 #include "PlayerSettings.h"
+#include "win32/Utf.h"
 
 #include <new>
 #include <string>
-
-namespace {
-
-// Stream addresses come narrow, in the system code page.
-std::wstring WidenAddress(const char* text) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 1) return std::wstring();
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length);
-    wide.resize(static_cast<size_t>(length - 1));
-    return wide;
-}
-
-}  // namespace
 
 CRVPlayerInstance::CRVPlayerInstance(HWND window, int bufferMs)
     : m_gate(new (std::nothrow) CCallbackGate), m_window(window), m_bufferMs(bufferMs) {}
@@ -55,7 +42,8 @@ bool CRVPlayerInstance::Open(HWND window, int, int bufferMs) {
 void CRVPlayerInstance::Close() { StopPlay(); }
 
 bool CRVPlayerInstance::Play(const char* url, int) {
-    std::wstring address = url ? WidenAddress(url) : std::wstring();
+    // Stream addresses come narrow, in the system code page.
+    std::wstring address = win32::AnsiToWide(url);
     if (address.empty() || !IsPlayableAddress(address)) {
         std::lock_guard<std::mutex> hold(m_lock);
         m_lastError = kPlayerBadAddress;

@@ -1,8 +1,10 @@
 // Reads entries of a ZIP archive held in memory: the skin package.
 //
 // Portable on purpose: no Windows header here or in the implementation, so the
-// reader also builds natively for fuzzing with sanitizers. The Windows side
-// (the module's resource, code pages, the host allocator) is ModulePackage.
+// reader also builds natively for fuzzing with sanitizers. Where the bytes come
+// from (a module's resource, a file) and where entry buffers are allocated is
+// the caller's business: the toolkit reads its skin with it, and so does the
+// plug-in's own module package.
 #pragma once
 
 #include <cstddef>
