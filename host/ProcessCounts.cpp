@@ -21,6 +21,22 @@ long long ThreadsOfThisProcess() {
     return count;
 }
 
+void CrtHeapInUse(long long& blocks, long long& bytes) {
+    typedef intptr_t(__cdecl * HeapHandleFn)();
+    HMODULE crt = GetModuleHandleW(L"msvcrt.dll");
+    HeapHandleFn heapHandle = crt ? reinterpret_cast<HeapHandleFn>(GetProcAddress(crt, "_get_heap_handle")) : nullptr;
+    HANDLE heap = heapHandle ? reinterpret_cast<HANDLE>(heapHandle()) : nullptr;
+    if (!heap || !HeapLock(heap)) return;
+    blocks = bytes = 0;
+    PROCESS_HEAP_ENTRY entry = {};
+    while (HeapWalk(heap, &entry)) {
+        if (!(entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)) continue;
+        ++blocks;
+        bytes += static_cast<long long>(entry.cbData);
+    }
+    HeapUnlock(heap);
+}
+
 // Committed private memory, summed over the address space: what the system
 // reports as private bytes (Wine leaves that figure at 0, so it is counted).
 long long PrivateBytes() {
@@ -120,6 +136,7 @@ long long WindowsOfThisProcess() {
 ProcessCounts ReadProcessCounts() {
     ProcessCounts counts;
     counts.allocatorBlocks = static_cast<long long>(OBSControl::GetLiveBlockCount());
+    CrtHeapInUse(counts.crtHeapBlocks, counts.crtHeapBytes);
     // Wine answers 0 for both: then the handle table and the windows are counted.
     DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
@@ -136,6 +153,8 @@ std::wstring ProcessCountsText(const ProcessCounts& counts) {
         s += std::wstring(key) + L"=" + std::to_wstring(value) + L"\n";
     };
     line(L"process.blocks", counts.allocatorBlocks);
+    line(L"process.crt_blocks", counts.crtHeapBlocks);
+    line(L"process.crt_bytes", counts.crtHeapBytes);
     line(L"process.gdi", counts.gdiObjects);
     line(L"process.user", counts.userObjects);
     line(L"process.threads", counts.threads);

@@ -3,8 +3,8 @@
 // host does (through the module's source class), some of them get a console
 // that plays the guest into them on the player library's own thread, and the
 // consoles are closed before or after their source. Nothing may crash, and at
-// the end every player, registry entry, allocator block, GDI object, window
-// and thread made for them is gone again.
+// the end every player, registry entry, allocator block, C runtime heap block,
+// GDI object, window and thread made for them is gone again.
 #include "ConsoleTestSupport.h"
 
 #include <OBSApiControl.h>
@@ -84,6 +84,19 @@ protected:
         if (live.console && IsWindow(live.console)) DestroyWindow(live.console);
         live.item->GetParent()->RemoveElement(live.item);
         Drain();
+        ForgetWhatTheHarnessRecorded();
+    }
+
+    // The log lines, requests, player calls and caption buttons that the
+    // fixture keeps for other tests' assertions would grow with every source
+    // in the same heap that is measured for leaks.
+    void ForgetWhatTheHarnessRecorded() {
+        OBSControl::ClearLogLines();
+        Service().ClearRequests();
+        ClearPlayerCalls();
+        m_host.buttons.clear();
+        m_host.captions.clear();
+        m_host.captionWindows.clear();
     }
 
     // Every live source drawn as the host draws its scene (this thread is the
@@ -100,9 +113,10 @@ protected:
     bool ShowsGreen(CVelaroSource* source) {
         OBSControl::ClearFrame(0);
         source->Draw(Vect2(0, 0), Vect2(400, 300));
-        const std::vector<DWORD> frame = OBSControl::GetFramePixels();
-        if (frame.size() != 400u * 300u) return false;
-        const DWORD centre = frame[150 * 400 + 200];
+        // One pixel, not a copy of the frame: a half-megabyte block per look
+        // would churn the heap that is measured.
+        if (OBSControl::GetFrameWidth() != 400u || OBSControl::GetFrameHeight() != 300u) return false;
+        const DWORD centre = OBSControl::GetFramePixel(200, 150);
         return ((centre >> 16) & 0xFF) < 60 && ((centre >> 8) & 0xFF) > 190 && (centre & 0xFF) < 60;
     }
 
@@ -116,7 +130,8 @@ protected:
 // count is read again until it is down, for a while.
 ProcessCounts SettledCounts(const ProcessCounts& expected) {
     ProcessCounts now = ReadProcessCounts();
-    for (int i = 0; i < 100 && (now.threads > expected.threads || now.allocatorBlocks > expected.allocatorBlocks);
+    for (int i = 0; i < 100 && (now.threads > expected.threads || now.allocatorBlocks > expected.allocatorBlocks ||
+                                now.crtHeapBlocks > expected.crtHeapBlocks);
          ++i) {
         PumpFor(100);
         now = ReadProcessCounts();
@@ -163,15 +178,27 @@ TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesA
     OBSControl::UninstallCountingAllocator();
 
     std::printf("lifecycle stress: %d sources, %d consoles playing the guest, %d showed his picture when they went\n"
-                "  after %d of them: blocks %lld, GDI %lld, USER %lld, threads %lld, private bytes %lld\n"
-                "  at the end:      blocks %lld, GDI %lld, USER %lld, threads %lld, private bytes %lld\n",
-                kSources, consoles, m_sourcesThatShowedTheGuest, kWarmUp, before.allocatorBlocks, before.gdiObjects,
-                before.userObjects, before.threads, before.privateBytes, after.allocatorBlocks, after.gdiObjects,
-                after.userObjects, after.threads, after.privateBytes);
+                "  after %d of them: blocks %lld, C heap %lld blocks %lld bytes, GDI %lld, USER %lld, threads %lld, "
+                "private bytes %lld\n"
+                "  at the end:      blocks %lld, C heap %lld blocks %lld bytes, GDI %lld, USER %lld, threads %lld, "
+                "private bytes %lld\n",
+                kSources, consoles, m_sourcesThatShowedTheGuest, kWarmUp, before.allocatorBlocks, before.crtHeapBlocks,
+                before.crtHeapBytes, before.gdiObjects, before.userObjects, before.threads, before.privateBytes,
+                after.allocatorBlocks, after.crtHeapBlocks, after.crtHeapBytes, after.gdiObjects, after.userObjects,
+                after.threads, after.privateBytes);
     EXPECT_GT(m_sourcesThatShowedTheGuest, 0);
     EXPECT_EQ(LivePlayers(), 0);
     EXPECT_EQ(SourceRegistry::Instance().Size(), registryBefore);
     EXPECT_EQ(after.allocatorBlocks, before.allocatorBlocks);
+    // A few blocks of slack for a container of the fixture that grew by a
+    // step; one block per source would be a thousand.
+    EXPECT_GE(after.crtHeapBlocks, 0);
+    EXPECT_LE(after.crtHeapBlocks, before.crtHeapBlocks + 50);
+    EXPECT_LE(after.crtHeapBytes, before.crtHeapBytes + 64 * 1024);
+    // The heaps keep some of what they once needed; a console's or a player's
+    // memory per source (tens of kilobytes each) would be far above this.
+    EXPECT_GE(after.privateBytes, 0);
+    EXPECT_LE(after.privateBytes, before.privateBytes + 16ll * 1024 * 1024);
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
     EXPECT_EQ(after.userObjects, before.userObjects);
     EXPECT_LE(after.threads, before.threads);

@@ -67,6 +67,9 @@ GROWTH_LIMITS = {
     "private": 24 * 1024 * 1024,
 }
 COUNT_KEYS = ["blocks", "gdi", "user", "threads", "private"]
+# Read and printed, not held to a limit: the host keeps its recent log lines in
+# that heap, so it grows with the log over a long run.
+REPORTED_KEYS = COUNT_KEYS + ["crt_blocks", "crt_bytes"]
 # What each round does besides the viewers and the streamer, in turn.
 CHURNS = ["restart_service", "console_again", "source_again"]
 
@@ -296,8 +299,8 @@ class Run:
             if i:
                 time.sleep(1)
             state = self.host_state()
-            readings.append({k: int(state.get("process." + k, "-1")) for k in COUNT_KEYS})
-        return {k: min(r[k] for r in readings) for k in COUNT_KEYS}
+            readings.append({k: int(state.get("process." + k, "-1")) for k in REPORTED_KEYS})
+        return {k: min(r[k] for r in readings) for k in REPORTED_KEYS}
 
     def note_windows(self, state):
         rect = lambda key: [int(v) for v in state.get(key, "").split()] if state.get(key, "none") != "none" else []
@@ -594,8 +597,9 @@ class Abort(Exception):
 
 
 def format_counts(c):
-    return "host-allocator blocks %d, GDI objects %d, USER objects %d, threads %d, private bytes %d" % (
-        c["blocks"], c["gdi"], c["user"], c["threads"], c["private"])
+    return ("host-allocator blocks %d, C heap %d blocks %d bytes, GDI objects %d, USER objects %d, threads %d, "
+            "private bytes %d" % (c["blocks"], c["crt_blocks"], c["crt_bytes"], c["gdi"], c["user"], c["threads"],
+                                  c["private"]))
 
 
 def main():

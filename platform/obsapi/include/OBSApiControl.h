@@ -97,6 +97,8 @@ OBSAPI_CONTROL_EXPORT void UninstallSoftwareGraphics();
 OBSAPI_CONTROL_EXPORT unsigned GetFrameWidth();
 OBSAPI_CONTROL_EXPORT unsigned GetFrameHeight();
 OBSAPI_CONTROL_EXPORT std::vector<DWORD> GetFramePixels();  // a copy, width * height words
+// One pixel of the frame without copying the frame; 0 outside it or with none.
+OBSAPI_CONTROL_EXPORT DWORD GetFramePixel(unsigned x, unsigned y);
 OBSAPI_CONTROL_EXPORT void ClearFrame(DWORD color = 0);
 
 // ------------------------------------------------ MainAllocator: the counting allocator

@@ -81,6 +81,11 @@ std::vector<DWORD> GetFramePixels() {
     return g_installed ? g_installed->CopyPixels() : std::vector<DWORD>();
 }
 
+DWORD GetFramePixel(unsigned x, unsigned y) {
+    CLockGuard guard(ControlLock());
+    return g_installed ? g_installed->PixelAt(x, y) : 0;
+}
+
 void ClearFrame(DWORD color) {
     CLockGuard guard(ControlLock());
     if (g_installed) g_installed->ClearRenderTarget(color);

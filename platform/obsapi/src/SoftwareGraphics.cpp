@@ -52,6 +52,11 @@ void CSoftwareGraphics::SetDrawCrop(float left, float top, float right, float bo
     m_crop = {left, top, right, bottom};
 }
 
+DWORD CSoftwareGraphics::PixelAt(unsigned x, unsigned y) {
+    CLockGuard guard(m_lock);
+    return x < m_width && y < m_height ? m_frame[static_cast<size_t>(y) * m_width + x] : 0;
+}
+
 std::vector<DWORD> CSoftwareGraphics::CopyPixels() {
     CLockGuard guard(m_lock);
     return m_frame;

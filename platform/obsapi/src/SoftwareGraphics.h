@@ -30,6 +30,7 @@ public:
     unsigned Width() const { return m_width; }
     unsigned Height() const { return m_height; }
     std::vector<DWORD> CopyPixels();
+    DWORD PixelAt(unsigned x, unsigned y);
 
 private:
     CSoftwareGraphics(unsigned width, unsigned height);
