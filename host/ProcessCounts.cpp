@@ -1,6 +1,8 @@
 #include "ProcessCounts.h"
 
 #include <windows.h>
+#include <cstring>
+#include <cstdint>
 #include <psapi.h>
 #include <tlhelp32.h>
 
@@ -58,51 +60,97 @@ long long PrivateBytes() {
     return total;
 }
 
-#ifdef _WIN64
-// The GDI handle table that the process environment block points at: one
-// 24-byte entry per handle, its type byte zero while the entry is free. Both
+// The GDI handle table that the process environment block points at. Both
 // Windows and Wine keep it; Wine's table holds this process's objects only,
 // Windows's the whole session's, told apart by the owner's process id.
-struct GdiHandleEntry {
-    unsigned long long object;
-    unsigned short ownerProcess;
-    unsigned short lock;
-    unsigned short unique;
-    unsigned char type;
-    unsigned char flags;
-    unsigned long long userPointer;
-};
-static_assert(sizeof(GdiHandleEntry) == 24, "the table's entry layout");
-
 // GCC takes the segment-register read in NtCurrentTeb for an array read.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
-long long GdiObjectsFromHandleTable() {
+const unsigned char* GdiHandleTable() {
     const unsigned char* teb = reinterpret_cast<const unsigned char*>(NtCurrentTeb());
-    const unsigned char* peb = teb ? *reinterpret_cast<const unsigned char* const*>(teb + 0x60) : nullptr;
-    const GdiHandleEntry* table = peb ? *reinterpret_cast<const GdiHandleEntry* const*>(peb + 0xF8) : nullptr;
-    if (!table) return -1;
+#ifdef _WIN64
+    const size_t pebInTeb = 0x60, tableInPeb = 0xF8;
+#else
+    const size_t pebInTeb = 0x30, tableInPeb = 0x94;
+#endif
+    const unsigned char* peb = teb ? *reinterpret_cast<const unsigned char* const*>(teb + pebInTeb) : nullptr;
+    return peb ? *reinterpret_cast<const unsigned char* const*>(peb + tableInPeb) : nullptr;
+}
+#pragma GCC diagnostic pop
+
+// Where an entry keeps the object's address, its owner, the high word of its
+// handle and its type. Wine's
+// entries are 24 bytes on either architecture (64-bit fields); 32-bit
+// Windows's are 16.
+struct GdiEntryLayout {
+    size_t size;
+    size_t objectBytes;
+    size_t ownerAt;
+    size_t handleHighAt;
+    size_t typeAt;
+};
+const GdiEntryLayout kGdiLayouts[] = {{24, 8, 8, 12, 14}, {16, 4, 4, 8, 10}};
+
+bool EntryInUse(const unsigned char* entry, const GdiEntryLayout& layout) {
+    unsigned long long object = 0;
+    memcpy(&object, entry, layout.objectBytes);
+    return object != 0 && entry[layout.typeAt] != 0;
+}
+
+bool EntryIsOurs(const unsigned char* entry, const GdiEntryLayout& layout) {
+    unsigned short owner = 0;
+    memcpy(&owner, entry + layout.ownerAt, sizeof(owner));
+    const DWORD pid = GetCurrentProcessId();
+    return owner == static_cast<unsigned short>(pid) || owner == static_cast<unsigned short>(pid >> 2);
+}
+
+// 32-bit Wine does not show its table in the process environment block, but
+// takes a handle's index alone for the handle: every index that names an
+// object is counted.
+long long GdiObjectsByIndex() {
+    long long count = 0;
+    for (uintptr_t index = 1; index <= 0xFFFF; ++index)
+        if (GetObjectType(reinterpret_cast<HGDIOBJ>(index))) ++count;
+    return count > 0 ? count : -1;
+}
+
+long long GdiObjectsFromHandleTable() {
+    const unsigned char* table = GdiHandleTable();
+    if (!table) return GdiObjectsByIndex();
     MEMORY_BASIC_INFORMATION region = {};
     if (!VirtualQuery(table, &region, sizeof(region)) || region.State != MEM_COMMIT) return -1;
-    const size_t readable =
-        static_cast<size_t>(static_cast<const unsigned char*>(region.BaseAddress) + region.RegionSize -
-                            reinterpret_cast<const unsigned char*>(table));
-    const size_t entries = readable / sizeof(GdiHandleEntry) < 65536 ? readable / sizeof(GdiHandleEntry) : 65536;
-    const DWORD pid = GetCurrentProcessId();
+    const size_t readable = static_cast<size_t>(static_cast<const unsigned char*>(region.BaseAddress) +
+                                                region.RegionSize - table);
+    // The layout is the one under which a brush made now is at its index
+    // (the low word of its handle) with the rest of its handle.
+    HBRUSH probe = CreateSolidBrush(0);
+    if (!probe) return -1;
+    const size_t probeIndex = reinterpret_cast<uintptr_t>(probe) & 0xFFFF;
+    const GdiEntryLayout* layout = nullptr;
+    for (const GdiEntryLayout& candidate : kGdiLayouts) {
+        if ((probeIndex + 1) * candidate.size > readable) continue;
+        const unsigned char* entry = table + probeIndex * candidate.size;
+        unsigned short high = 0;
+        memcpy(&high, entry + candidate.handleHighAt, sizeof(high));
+        if (EntryInUse(entry, candidate) &&
+            high == static_cast<unsigned short>(reinterpret_cast<uintptr_t>(probe) >> 16)) {
+            layout = &candidate;
+            break;
+        }
+    }
+    DeleteObject(probe);
+    if (!layout) return -1;
+    size_t entries = readable / layout->size;
+    if (entries > 65536) entries = 65536;
     long long mine = 0, used = 0;
     for (size_t i = 0; i < entries; ++i) {
-        if (table[i].type == 0 || table[i].object == 0) continue;
+        const unsigned char* entry = table + i * layout->size;
+        if (!EntryInUse(entry, *layout)) continue;
         ++used;
-        if (table[i].ownerProcess == static_cast<unsigned short>(pid) ||
-            table[i].ownerProcess == static_cast<unsigned short>(pid >> 2))
-            ++mine;
+        if (EntryIsOurs(entry, *layout)) ++mine;
     }
     return mine > 0 ? mine : used;
 }
-#pragma GCC diagnostic pop
-#else
-long long GdiObjectsFromHandleTable() { return -1; }
-#endif
 
 BOOL CALLBACK CountOwnWindow(HWND window, LPARAM context) {
     DWORD process = 0;
