@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "ApplicantRecord.h"
 
 // wParam 1 = the child-video feature is on, 0 = off; lParam 0.
@@ -26,3 +28,10 @@ const UINT WM_LINK_PLATFORM_STATE = 2030;
 ApplicantRecord* NewLinkPayload();                 // empty texts, zero numbers
 ApplicantRecord* NewLinkPayload(const ApplicantRecord& from);  // deep copy
 void FreeLinkPayload(ApplicantRecord* record);     // null is ignored
+
+// Holds a payload record until it is posted (release it once the post
+// succeeded) or, when the post fails, frees it.
+struct LinkPayloadFree {
+    void operator()(ApplicantRecord* record) const { FreeLinkPayload(record); }
+};
+typedef std::unique_ptr<ApplicantRecord, LinkPayloadFree> LinkPayloadHold;
