@@ -41,8 +41,7 @@ size_t EntriesToRead(const Json::Value& list) {
 
 }  // namespace
 
-bool ReadApplicants(const Json::Value& data, ApplicantTextConversion convert,
-                    std::vector<std::unique_ptr<ApplicantRecord>>& out) {
+bool ReadApplicants(const Json::Value& data, ApplicantTextConversion convert, ApplicantList& out) {
     try {
         CFieldReader fields(data);
         const int count = fields.TextNumber("count", "0");
@@ -51,7 +50,7 @@ bool ReadApplicants(const Json::Value& data, ApplicantTextConversion convert,
         const Json::Value* list = FindMember(data, "list");
         if (!list || !list->isArray()) return true;
         const size_t entries = EntriesToRead(*list);
-        std::vector<std::unique_ptr<ApplicantRecord>> records;
+        ApplicantList records;
         records.reserve(entries);
         for (Json::ArrayIndex i = 0; i < entries; ++i) {
             std::unique_ptr<ApplicantRecord> record(new ApplicantRecord);

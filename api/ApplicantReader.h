@@ -27,5 +27,4 @@ typedef std::string (*ApplicantTextConversion)(const std::string& utf8);
 // or false when any field of any entry cannot be read (nothing is handed out
 // then). A negative "count", or a "list" that is missing, not an array or
 // empty, gives no records. Never throws.
-bool ReadApplicants(const Json::Value& data, ApplicantTextConversion convert,
-                    std::vector<std::unique_ptr<ApplicantRecord>>& out);
+bool ReadApplicants(const Json::Value& data, ApplicantTextConversion convert, ApplicantList& out);

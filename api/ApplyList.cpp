@@ -18,10 +18,10 @@ void RefreshApplyList(int lastRequestUpdateTime, ApplicantList& list) {
         Json::Value data;
         if (!request.Send(body, data)) return;
 
-        std::vector<std::unique_ptr<ApplicantRecord>> records;
+        ApplicantList records;
         if (!ReadApplicants(data, Utf8ToAnsi, records)) return;
         list.reserve(list.size() + records.size());
-        for (auto& record : records) list.push_back(record.release());
+        for (auto& record : records) list.push_back(std::move(record));
     } catch (...) {
         // Whatever was read is destroyed with `records`; the caller sees no change.
     }

@@ -4,9 +4,7 @@
 #include "FormatString.h"
 #include "TextCodec.h"
 
-void ChildVideoWindowInfo(int locationInParentX, int locationInParentY, int windowWidth,
-                          int windowHeight, int shearOriginX, int shearOriginY, int shearWidth,
-                          int shearHeight, int baseWidth, int baseHeight) {
+void ChildVideoWindowInfo(const PlacementReport& r) {
     try {
         CApiRequest request("childvideowindowinfo.php");
         // Without the helper the body is still logged; sending it then fails.
@@ -15,9 +13,9 @@ void ChildVideoWindowInfo(int locationInParentX, int locationInParentY, int wind
             "tavrel_id=%s&video_id=%s&location_in_parent_x=%d&location_in_parent_y=%d"
             "&window_width=%d&window_height=%d&shear_origin_x=%d&shear_origin_y=%d"
             "&shear_width=%d&shear_height=%d&base_width=%d&base_height=%d&platform=pc",
-            request.TavrelId(), request.VideoId(), locationInParentX, locationInParentY,
-            windowWidth, windowHeight, shearOriginX, shearOriginY, shearWidth, shearHeight,
-            baseWidth, baseHeight);
+            request.TavrelId(), request.VideoId(), r.locationX, r.locationY, r.windowWidth,
+            r.windowHeight, r.shearX, r.shearY, r.shearWidth, r.shearHeight, r.baseWidth,
+            r.baseHeight);
         LogLine(body);
         Json::Value data;
         if (!request.Send(body, data)) return;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "ApplicantRecord.h"
 #include "LinkCodes.h"
 
@@ -15,3 +17,10 @@
 ApplicantRecord* NewLinkPayload();                 // empty texts, zero numbers
 ApplicantRecord* NewLinkPayload(const ApplicantRecord& from);  // deep copy
 void FreeLinkPayload(ApplicantRecord* record);     // null is ignored
+
+// Holds a payload record until it is posted (release it once the post
+// succeeded) or, when the post fails, frees it.
+struct LinkPayloadFree {
+    void operator()(ApplicantRecord* record) const { FreeLinkPayload(record); }
+};
+typedef std::unique_ptr<ApplicantRecord, LinkPayloadFree> LinkPayloadHold;

@@ -39,8 +39,7 @@ void CLinkSession::ForgetApplicant(const CApplicantIndex::Probe& found, const st
         m_removed.push_back(record);
     }
     for (auto t = m_tokens.begin(); t != m_tokens.end(); ++t) {
-        if ((*t)->applicantId == id) {
-            delete *t;
+        if (t->applicantId == id) {
             m_tokens.erase(t);
             break;
         }
@@ -49,80 +48,65 @@ void CLinkSession::ForgetApplicant(const CApplicantIndex::Probe& found, const st
 
 void CLinkSession::CompactApplicants() {
     if (m_removed.empty()) return;
+    // The list owns the removed records: erasing them from it destroys them.
     if (m_removed.size() == 1) {
         for (auto it = m_applicants.begin(); it != m_applicants.end(); ++it) {
-            if (*it == m_removed.front()) {
+            if (it->get() == m_removed.front()) {
                 m_applicants.erase(it);
                 break;
             }
         }
     } else {
-        std::vector<ApplicantRecord*> kept;
+        std::vector<std::unique_ptr<ApplicantRecord>> kept;
         kept.reserve(m_applicants.size());
-        for (ApplicantRecord* record : m_applicants)
-            if (!record->tavrel_id.empty()) kept.push_back(record);
+        for (auto& record : m_applicants)
+            if (!record->tavrel_id.empty()) kept.push_back(std::move(record));
         m_applicants.swap(kept);
     }
-    for (ApplicantRecord* record : m_removed) delete record;
     m_removed.clear();
 }
 
 void CLinkSession::DeleteAllRecords() {
-    CompactApplicants();
-    for (ApplicantRecord* record : m_applicants) delete record;
-    m_applicants.clear();
+    m_removed.clear();
     m_index.Clear();
-    for (LinkToken* token : m_tokens) delete token;
+    m_applicants.clear();
     m_tokens.clear();
 }
 
 void CLinkSession::ClearLists() {
-    Lock();
+    CScopedLock hold(m_mutex);
     DeleteAllRecords();
-    Unlock();
 }
 
 std::string CLinkSession::TokenOf(const std::string& id) {
-    std::string token;
-    Lock();
-    for (const LinkToken* entry : m_tokens) {
-        if (entry->applicantId == id) {
-            token = entry->token;
-            break;
-        }
-    }
-    Unlock();
-    return token;
+    CScopedLock hold(m_mutex);
+    for (const LinkToken& entry : m_tokens)
+        if (entry.applicantId == id) return entry.token;
+    return std::string();
 }
 
 void CLinkSession::StoreToken(const std::string& id, const std::string& token) {
-    Lock();
-    bool stored = false;
-    for (LinkToken* entry : m_tokens) {
-        if (entry->applicantId == id) {
-            entry->token = token;
-            stored = true;
-            break;
+    CScopedLock hold(m_mutex);
+    for (LinkToken& entry : m_tokens) {
+        if (entry.applicantId == id) {
+            entry.token = token;
+            return;
         }
     }
-    if (!stored) m_tokens.push_back(new LinkToken{id, token});
-    Unlock();
+    m_tokens.push_back(LinkToken{id, token});
 }
 
 std::vector<ApplicantRecord> CLinkSession::CopyApplicants() {
     std::vector<ApplicantRecord> copies;
-    Lock();
+    CScopedLock hold(m_mutex);
     copies.reserve(m_applicants.size());
-    for (const ApplicantRecord* record : m_applicants) copies.push_back(*record);
-    Unlock();
+    for (const auto& record : m_applicants) copies.push_back(*record);
     return copies;
 }
 
 std::string CLinkSession::ChildOwnerId() {
-    Lock();
-    std::string owner = m_childOwnerId;
-    Unlock();
-    return owner;
+    CScopedLock hold(m_mutex);
+    return m_childOwnerId;
 }
 
 // ------------------------------------------------ the refresh
@@ -132,13 +116,15 @@ void CLinkSession::RefreshTask() {
         return;
     // Stored before the request, so a slow or failed one does not shorten the period.
     m_lastRefreshTick = m_clock->Tick();
-    Lock();
-    const unsigned resets = m_resetCount;
-    Unlock();
+    unsigned resets;
+    {
+        CScopedLock hold(m_mutex);
+        resets = m_resetCount;
+    }
 
     ApplicantList fetched;
     RefreshApplyList(m_lastUpdateTime, fetched);
-    Lock();
+    CScopedLock hold(m_mutex);
     // A list asked for before a Reset (the feature went off meanwhile) or
     // before Stop is stale: folding it in would bring back the rows just cleared.
     if (resets == m_resetCount && !m_stopping.load()) {
@@ -146,12 +132,10 @@ void CLinkSession::RefreshTask() {
         if (!fetched.empty() && fetched.back()) m_lastUpdateTime = fetched.back()->update_time;
         MergeApplicants(fetched);
     }
-    Unlock();
-    for (ApplicantRecord* record : fetched) delete record;
 }
 
 void CLinkSession::MergeApplicants(const ApplicantList& fetched) {
-    Lock();
+    CScopedLock hold(m_mutex);
     ++m_mergeDepth;
     // A first, whole list is indexed without growing step by step.
     m_index.Reserve(std::max(m_index.Size(), fetched.size()));
@@ -164,7 +148,7 @@ void CLinkSession::MergeApplicants(const ApplicantList& fetched) {
     for (size_t i = 0; i < fetched.size(); ++i) {
         if (i + kAhead < fetched.size()) m_index.Prefetch(hashes[i + kAhead]);
         if (i + kAhead / 2 < fetched.size()) m_index.PrefetchRecord(hashes[i + kAhead / 2]);
-        const ApplicantRecord* entry = fetched[i];
+        const ApplicantRecord* entry = fetched[i].get();
         if (!entry || entry->tavrel_id.empty()) continue;
         const std::string& id = entry->tavrel_id;
 
@@ -173,8 +157,8 @@ void CLinkSession::MergeApplicants(const ApplicantList& fetched) {
         const bool isNew = record == nullptr;
         if (isNew) {
             // Created as a copy: every field of the entry is taken over at once.
-            record = new ApplicantRecord(*entry);
-            m_applicants.push_back(record);
+            m_applicants.push_back(std::make_unique<ApplicantRecord>(*entry));
+            record = m_applicants.back().get();
             m_index.InsertAt(probe, record);
         } else if (record->status == entry->status) {
             continue;
@@ -201,16 +185,16 @@ void CLinkSession::MergeApplicants(const ApplicantList& fetched) {
     }
     --m_mergeDepth;
     CompactApplicants();
-    Unlock();
 }
 
 // ------------------------------------------------ the status request
 
 int CLinkSession::RequestStatusChange(LinkOperation operation, std::string applicantId) {
     if (m_childVideoOn.load() && !m_statusRequestPending.load()) {
-        Lock();
-        m_requestApplicantId = applicantId;
-        Unlock();
+        {
+            CScopedLock hold(m_mutex);
+            m_requestApplicantId = applicantId;
+        }
         m_requestOperation = operation;
         m_statusRequestPending.store(true);
         return 0;
@@ -222,9 +206,11 @@ int CLinkSession::RequestStatusChange(LinkOperation operation, std::string appli
 void CLinkSession::StatusRequestTask() {
     if (!m_statusRequestPending.load()) return;
 
-    Lock();
-    const std::string requestId = m_requestApplicantId;
-    Unlock();
+    std::string requestId;
+    {
+        CScopedLock hold(m_mutex);
+        requestId = m_requestApplicantId;
+    }
     const LinkOperation requested = m_requestOperation;
     const std::string owner = ChildOwnerId();
 
@@ -337,9 +323,11 @@ void CLinkSession::VideoInfoTask() {
     if (!OBSEX_GetRuvoPushing() || !PeriodPassed(m_lastVideoInfoTick.load(), m_following ? kFollowPeriod : kPeriod))
         return;
     m_lastVideoInfoTick.store(m_clock->Tick());
-    Lock();
-    const unsigned resets = m_resetCount;
-    Unlock();
+    unsigned resets;
+    {
+        CScopedLock hold(m_mutex);
+        resets = m_resetCount;
+    }
 
     std::string childVideoUrl;
     std::string childOwner;
@@ -350,35 +338,25 @@ void CLinkSession::VideoInfoTask() {
     // stream again right after the console was told it is gone.
     // Held to the end, so that a Reset on another thread comes wholly before or
     // wholly after what follows.
-    Lock();
-    if (resets != m_resetCount || m_stopping.load()) {
-        Unlock();
-        return;
-    }
+    CScopedLock hold(m_mutex);
+    if (resets != m_resetCount || m_stopping.load()) return;
     if (m_following && (childVideo == kChildVideoLive) == m_followExpectLive)
         EndFastFollow(m_followExpectLive ? L"the guest's stream is live" : L"the guest's stream is gone", true);
 
     if (childVideo != m_childVideoState.load()) {
+        // The address is in place before the console is told to open it.
         if (childVideo == kChildVideoLive) {
-            // The address is in place before the console is told to open it.
-            Lock();
             m_playUrl = childVideoUrl;
-            Unlock();
             NotifyGuestStream(true);
-            Lock();
             m_childOwnerId = childOwner;
-            Unlock();
         } else {
             NotifyGuestStream(false);
-            Lock();
             m_childOwnerId.clear();
-            Unlock();
         }
         m_childVideoState.store(childVideo);
     }
     // Any state but live means no guest stream, so the replaced guest has gone.
     if (!m_replacedGuestId.empty() && childVideo != kChildVideoLive) m_replaceWaiting.store(false);
-    Unlock();
 }
 
 void CLinkSession::OnGuestStreamLost() {
@@ -389,8 +367,6 @@ void CLinkSession::OnGuestStreamLost() {
 }
 
 std::string CLinkSession::GetPlayUrl() {
-    Lock();
-    std::string url = m_playUrl;
-    Unlock();
-    return url;
+    CScopedLock hold(m_mutex);
+    return m_playUrl;
 }

@@ -8,51 +8,47 @@
 #include "TextCodec.h"
 
 void CLinkSession::NotifySwitchChanged(bool on) {
-    Lock();
+    CScopedLock hold(m_mutex);
     const HWND window = m_consoleWnd.load();
     if (window && IsWindow(window) && !PostMessageW(window, WM_LINK_SWITCH_CHANGED, on ? 1 : 0, 0))
         LogLine(std::wstring(L"error 通知 子流开关变化 异常"));
-    Unlock();
 }
 
 void CLinkSession::NotifyGuestStream(bool open) {
-    Lock();
+    CScopedLock hold(m_mutex);
     const HWND window = m_consoleWnd.load();
     if (window && !PostMessageW(window, WM_LINK_GUEST_STREAM, open ? 1 : 0, 0))
         LogLine(std::wstring(L"error 通知打开关闭 二路流失败"));
-    Unlock();
 }
 
 void CLinkSession::NotifyApplicantChanged(const ApplicantRecord& record) {
-    Lock();
+    CScopedLock hold(m_mutex);
     const HWND window = m_consoleWnd.load();
     if (window) {
-        ApplicantRecord* payload = NewLinkPayload(record);
+        LinkPayloadHold payload(NewLinkPayload(record));
         LogLine(FormatString("stateChange ID:%s state:%d", payload->tavrel_id.c_str(), payload->status));
-        if (!PostMessageW(window, WM_LINK_APPLICANT_CHANGED, 0, reinterpret_cast<LPARAM>(payload))) {
+        if (PostMessageW(window, WM_LINK_APPLICANT_CHANGED, 0, reinterpret_cast<LPARAM>(payload.get())))
+            payload.release();  // the window's now
+        else
             LogLine(std::wstring(L"error 通知申请者状态变化 失败"));
-            FreeLinkPayload(payload);
-        }
     }
-    Unlock();
 }
 
 void CLinkSession::NotifyRequestResult(RequestOutcome outcome, const std::string& applicantId) {
-    Lock();
+    CScopedLock hold(m_mutex);
     const HWND window = m_consoleWnd.load();
     if (window) {
-        ApplicantRecord* payload = NewLinkPayload();
+        LinkPayloadHold payload(NewLinkPayload());
         if (const ApplicantRecord* known = FindApplicant(applicantId)) {
             *payload = *known;
         } else {
             payload->tavrel_id = applicantId;
             payload->status = kQuit;
         }
-        if (!PostMessageW(window, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(outcome),
-                          reinterpret_cast<LPARAM>(payload))) {
+        if (PostMessageW(window, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(static_cast<int>(outcome)),
+                         reinterpret_cast<LPARAM>(payload.get())))
+            payload.release();  // the window's now
+        else
             LogLine(std::wstring(L"error 通知 设置申请者状态 失败"));
-            FreeLinkPayload(payload);
-        }
     }
-    Unlock();
 }

@@ -19,36 +19,41 @@ int Narrow(int64_t value) {
     return (value > INT32_MAX || value < INT32_MIN) ? 0 : static_cast<int>(value);
 }
 
+// The native size as the report takes it: the settings' int, read as unsigned.
+float NativeSide(int side) { return static_cast<float>(static_cast<unsigned>(side)); }
+
 }  // namespace
 
-PlacementReport ComputePlacementReport(const PlacementBlocks& b, float s, int outputWidth,
+PlacementReport ComputePlacementReport(const PlacementRecord& p, float s, int outputWidth,
                                        int outputHeight) {
+    const float bw = NativeSide(p.width);
+    const float bh = NativeSide(p.height);
     PlacementReport r;
     r.baseWidth = outputWidth;
     r.baseHeight = outputHeight;
-    r.locationX = TruncateToInt(b.x / s);
-    r.locationY = TruncateToInt(b.y / s);
+    r.locationX = TruncateToInt(p.x / s);
+    r.locationY = TruncateToInt(p.y / s);
     // Even sizes: clear the lowest bit.
-    const int ww = TruncateToInt(b.cx / s) & ~1;
-    const int wh = TruncateToInt(b.cy / s) & ~1;
+    const int ww = TruncateToInt(p.cx / s) & ~1;
+    const int wh = TruncateToInt(p.cy / s) & ~1;
     r.windowWidth = ww;
     r.windowHeight = wh;
 
-    const float kx = b.cx / b.baseWidth / s;
-    const float ky = b.cy / b.baseHeight / s;
+    const float kx = p.cx / bw / s;
+    const float ky = p.cy / bh / s;
 
     // An uncropped picture has no shear at all, even with a negative displayed
     // size, whose clamps below would otherwise give the origin a value.
-    if (b.left == 0.0f && b.top == 0.0f && b.right == 0.0f && b.bottom == 0.0f) return r;
+    if (p.cropLeft == 0.0f && p.cropTop == 0.0f && p.cropRight == 0.0f && p.cropBottom == 0.0f) return r;
 
     int64_t ox = 0, oy = 0, sw = 0, sh = 0;
     {
-        ox = TruncateToInt(b.left * kx);
-        oy = TruncateToInt(b.top * ky);
-        sw = b.right != 0.0f ? TruncateToInt((b.baseWidth - b.left - b.right) * kx)
-                             : Narrow(int64_t(ww) - ox);
-        sh = b.bottom != 0.0f ? TruncateToInt((b.baseHeight - b.top - b.bottom) * ky)
-                              : Narrow(int64_t(wh) - oy);
+        ox = TruncateToInt(p.cropLeft * kx);
+        oy = TruncateToInt(p.cropTop * ky);
+        sw = p.cropRight != 0.0f ? TruncateToInt((bw - p.cropLeft - p.cropRight) * kx)
+                                 : Narrow(int64_t(ww) - ox);
+        sh = p.cropBottom != 0.0f ? TruncateToInt((bh - p.cropTop - p.cropBottom) * ky)
+                                  : Narrow(int64_t(wh) - oy);
         if (ox < 0) ox = 0;
     }
     if (ox > ww) ox = ww;
@@ -65,12 +70,12 @@ PlacementReport ComputePlacementReport(const PlacementBlocks& b, float s, int ou
     return r;
 }
 
-std::string FormatPlacementLogLine(const PlacementBlocks& b, float s) {
+std::string FormatPlacementLogLine(const PlacementRecord& p, float s) {
     return FormatString(
         "Vbasex:%d,Vbasey:%d,Vposx:%d,Vposy:%d,Vw:%d,Vh:%d,Vcropx:%d,Vcropy:%d,Vcropz:%d,"
         "Vcropw:%d,scale:%d \r\n",
-        TruncateToInt(b.baseWidth), TruncateToInt(b.baseHeight), TruncateToInt(b.x),
-        TruncateToInt(b.y), TruncateToInt(b.cx), TruncateToInt(b.cy), TruncateToInt(b.left),
-        TruncateToInt(b.top), TruncateToInt(b.right), TruncateToInt(b.bottom),
+        TruncateToInt(NativeSide(p.width)), TruncateToInt(NativeSide(p.height)), TruncateToInt(p.x),
+        TruncateToInt(p.y), TruncateToInt(p.cx), TruncateToInt(p.cy), TruncateToInt(p.cropLeft),
+        TruncateToInt(p.cropTop), TruncateToInt(p.cropRight), TruncateToInt(p.cropBottom),
         TruncateToInt(s));
 }

@@ -1,38 +1,38 @@
-// The ten values of the guest picture's placement report, in pixels of the
-// host's output frame, computed from the source's settings and the output scale.
+// The guest picture's placement: the record the source's settings hold it in,
+// and the ten values of its report (PlacementReport, ApiRequests.h), in pixels
+// of the host's output frame, worked out from that record and the output.
 #pragma once
 
 #include <string>
 
-struct PlacementReport {
-    int locationX = 0;     // left edge of the picture in the output
-    int locationY = 0;
-    int windowWidth = 0;   // even
-    int windowHeight = 0;  // even
-    int shearX = 0;        // visible (cropped) part, from the picture's top-left
-    int shearY = 0;
-    int shearWidth = 0;    // all four shear values 0 when nothing is cropped
-    int shearHeight = 0;
-    int baseWidth = 0;     // the output frame
-    int baseHeight = 0;
+#include "ApiRequests.h"
+
+// The placement as the source's settings hold it (its "data" element's
+// "width", "height", "x", "y", "cx", "cy" and "crop.*" keys). The source keeps
+// its settings in this shape (SourceConfig) and hands the session a copy; the
+// report is computed from that copy alone.
+struct PlacementRecord {
+    int width = 0;          // native size of the guest picture; read as unsigned
+    int height = 0;
+    float x = 0.0f;         // the item's position in the output
+    float y = 0.0f;
+    float cx = 0.0f;        // the item's displayed size in the output
+    float cy = 0.0f;
+    float cropLeft = 0.0f;  // crop margins, in the guest picture's pixels
+    float cropTop = 0.0f;
+    float cropRight = 0.0f;
+    float cropBottom = 0.0f;
 };
 
-// The inputs in the float form the report is computed in.
-struct PlacementBlocks {
-    float baseWidth = 0.0f, baseHeight = 0.0f;  // source size, from unsigned
-    float x = 0.0f, y = 0.0f;
-    float cx = 0.0f, cy = 0.0f;
-    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
-};
-
-// Single-precision arithmetic, every conversion truncating toward zero. A value
-// that cannot be had as a 32-bit integer (a zero source size or scale, a result
-// out of range) is reported as 0.
-PlacementReport ComputePlacementReport(const PlacementBlocks& blocks, float scale,
+// Single-precision arithmetic, every conversion truncating toward zero; the
+// native size counts as unsigned. A value that cannot be had as a 32-bit
+// integer (a zero native size or scale, a result out of range) is reported as
+// 0. Depends on nothing but its arguments.
+PlacementReport ComputePlacementReport(const PlacementRecord& record, float scale,
                                        int outputWidth, int outputHeight);
 
 // The line of raw inputs written before each report (narrow, ANSI).
-std::string FormatPlacementLogLine(const PlacementBlocks& blocks, float scale);
+std::string FormatPlacementLogLine(const PlacementRecord& record, float scale);
 
 // Float to int, truncating toward zero; 0 for NaN, infinities and values
 // outside the signed 32-bit range.

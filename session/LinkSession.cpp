@@ -52,15 +52,8 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_switchWanted(false),
       m_childVideoOn(false),
       m_placementDirty(false),
-      m_reportBase{0, 0},
-      m_reportPos{0, 0},
-      m_reportSize{0, 0},
-      m_reportCrop{0, 0, 0, 0},
       m_lastRefreshTick(0),
       m_lastUpdateTime(0),
-      // For the session's whole life: every caller, with or without the worker,
-      // locks the same mutex.
-      m_mutex(OSCreateMutex()),
       m_resetCount(0),
       m_replayPending(false),
       m_statusRequestPending(false),
@@ -82,11 +75,6 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
 CLinkSession::~CLinkSession() {
     // A worker left running would use the session after it is gone.
     if (m_running.load()) Stop();
-    DeleteAllRecords();
-    if (m_mutex) {
-        OSCloseMutex(m_mutex);
-        m_mutex = nullptr;
-    }
 }
 
 void CLinkSession::AddHold() { m_holds.fetch_add(1); }
@@ -94,9 +82,6 @@ void CLinkSession::AddHold() { m_holds.fetch_add(1); }
 void CLinkSession::Release(CLinkSession* session) {
     if (session && session->m_holds.fetch_sub(1) == 1) delete session;
 }
-
-void CLinkSession::Lock() { OSEnterMutex(m_mutex); }
-void CLinkSession::Unlock() { OSLeaveMutex(m_mutex); }
 
 // A stored tick of 0 means "none yet": the task is due at once, also in the
 // first seconds after the counter wrapped.
@@ -107,15 +92,15 @@ bool CLinkSession::PeriodPassed(DWORD since, DWORD period) const {
 bool CLinkSession::PeriodPassed(DWORD since) const { return PeriodPassed(since, kPeriod); }
 
 void CLinkSession::SetConsoleWindow(HWND window) {
-    Lock();
-    m_consoleWnd.store(window);
-    Unlock();
+    {
+        CScopedLock hold(m_mutex);
+        m_consoleWnd.store(window);
+    }
     if (window) m_replayPending.store(true);
 }
 
 void CLinkSession::Start() {
     if (m_running.load() || m_stopping.load()) return;
-    if (!m_mutex) m_mutex = OSCreateMutex();
     m_running.store(true);
     if (!StartHeldThread(&CLinkSession::ThreadProc, m_thread, m_workerModule)) {
         OBSMessageBox(nullptr, L"双屏互动 无法创建线程", nullptr, 0);
@@ -244,10 +229,11 @@ int CLinkSession::Stop() {
 
     // From here on nothing is posted and the source is not read: it may be
     // gone as soon as this returns.
-    Lock();
-    m_consoleWnd.store(nullptr);
-    m_source = nullptr;
-    Unlock();
+    {
+        CScopedLock hold(m_mutex);
+        m_consoleWnd.store(nullptr);
+        m_source = nullptr;
+    }
 
     m_running.store(false);
     if (m_thread) {
@@ -281,15 +267,17 @@ void CLinkSession::RequestSwitch(bool on) {
 void CLinkSession::Reset() {
     // Counted first: a refresh or a video-info poll under way must not bring
     // back, after the console is told below, what this forgets.
-    Lock();
-    ++m_resetCount;
-    Unlock();
+    {
+        CScopedLock hold(m_mutex);
+        ++m_resetCount;
+    }
     m_childVideoState.store(kChildVideoUnknown);
     NotifySwitchChanged(false);
     NotifyGuestStream(false);
-    Lock();
-    m_childOwnerId.clear();
-    Unlock();
+    {
+        CScopedLock hold(m_mutex);
+        m_childOwnerId.clear();
+    }
     m_childVideoOn.store(false);
     ClearLists();
 }
@@ -337,19 +325,20 @@ void CLinkSession::SwitchTask() {
 
 void CLinkSession::ReplayTask() {
     if (!m_replayPending.exchange(false)) return;
-    Lock();
-    for (const ApplicantRecord* record : m_applicants) {
-        if (record->status == kApplying) {
-            NotifyApplicantChanged(*record);
-        } else if (IsLinkedStatus(record->status)) {
-            // A console adds rows only for applicants who apply; the linked
-            // state then marks the row and moves it to the top.
-            ApplicantRecord applying = *record;
-            applying.status = kApplying;
-            NotifyApplicantChanged(applying);
-            NotifyApplicantChanged(*record);
+    {
+        CScopedLock hold(m_mutex);
+        for (const auto& record : m_applicants) {
+            if (record->status == kApplying) {
+                NotifyApplicantChanged(*record);
+            } else if (IsLinkedStatus(record->status)) {
+                // A console adds rows only for applicants who apply; the linked
+                // state then marks the row and moves it to the top.
+                ApplicantRecord applying = *record;
+                applying.status = kApplying;
+                NotifyApplicantChanged(applying);
+                NotifyApplicantChanged(*record);
+            }
         }
     }
-    Unlock();
-    if (m_childVideoState.load() == kChildVideoLive) NotifyGuestStream(true);
+    if (m_childVideoState.load() == 2) NotifyGuestStream(true);
 }

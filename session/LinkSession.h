@@ -5,9 +5,10 @@
 // the console window what changed through posted messages (LinkMessages.h).
 //
 // Owned by its source, which constructs it, calls Start, and at the end Stop and
-// Release. The source is only borrowed. Every operation may be called from any
-// thread unless it says otherwise; none of them waits for the service except
-// Stop (for a pending switch, within its allowance) and none throws.
+// lets its Hold go (Release). The source is only borrowed. Every operation may
+// be called from any thread unless it says otherwise; none of them waits for
+// the service except Stop (for a pending switch, within its allowance) and none
+// throws.
 //
 // Stopping is bounded and loses nothing. Stop cuts short the worker's
 // exchange under way (the helper closes the request from the stopping thread),
@@ -20,8 +21,10 @@
 #pragma once
 
 #include <OBSApi.h>
+#include <OBSApiHold.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,15 +46,21 @@ public:
     // `source` gives the placement inputs and must outlive the session; `clock`
     // (null: the system clock) likewise.
     explicit CLinkSession(ILinkSessionSource* source, ILinkClock* clock = nullptr);
-    // Stops the worker if it still runs, then frees the lists and the mutex.
-    // Only for a session whose threads have all ended (never started, or
-    // stopped with nothing under way); the owner of a started session calls
-    // Release instead.
+    // Stops the worker if it still runs; the lists and the mutex go with the
+    // session. Only for a session whose threads have all ended (never started,
+    // or stopped with nothing under way); the owner of a started session holds
+    // it in a CLinkSession::Hold, which calls Release instead.
     ~CLinkSession();
 
     // Ends the owner's hold: the session is deleted now, or by the last of its
     // threads still finishing an exchange, when that ends. Null does nothing.
     static void Release(CLinkSession* session);
+
+    // The owner's hold on a session: lets it go through Release.
+    struct ReleaseHold {
+        void operator()(CLinkSession* session) const { Release(session); }
+    };
+    typedef std::unique_ptr<CLinkSession, ReleaseHold> Hold;
 
     CLinkSession(const CLinkSession&) = delete;
     CLinkSession& operator=(const CLinkSession&) = delete;
@@ -156,8 +165,6 @@ private:
     void NotifyRequestResult(RequestOutcome outcome, const std::string& applicantId);
     void NotifyGuestStream(bool open);
 
-    void Lock();
-    void Unlock();
     bool PeriodPassed(DWORD since, DWORD period) const;
     // The worker's way into each task: false once Stop has begun. The mark set
     // meanwhile tells Stop that the worker may be inside an exchange.
@@ -207,17 +214,16 @@ private:
     std::atomic<bool> m_childVideoOn;
     std::string m_playUrl;           // under m_mutex
     std::atomic<bool> m_placementDirty;
-    float m_reportBase[2];
-    float m_reportPos[2];
-    float m_reportSize[2];
-    float m_reportCrop[4];
     std::atomic<DWORD> m_lastRefreshTick;
     std::atomic<int> m_lastUpdateTime;
-    std::vector<ApplicantRecord*> m_applicants;  // owned, in order of first appearance
-    std::vector<LinkToken*> m_tokens;            // owned
-    HANDLE m_mutex;                  // re-entrant; guards the lists, their index, the
-                                     // strings that several threads read, the source
-                                     // pointer and the posts; lives as long as the session
+    // In order of first appearance. Each record keeps its address while it is
+    // listed: the index below points at it.
+    std::vector<std::unique_ptr<ApplicantRecord>> m_applicants;
+    std::vector<LinkToken> m_tokens;
+    // Re-entrant; guards the lists, their index, the strings that several
+    // threads read, the source pointer and the posts. Made and closed with the
+    // session, so every caller, with or without the worker, locks the same one.
+    CHostMutex m_mutex;
     // Counts the Resets; under m_mutex. An answer asked for before a Reset
     // is not folded in after it.
     unsigned m_resetCount;
@@ -252,6 +258,6 @@ private:
     // records removed during the current merge, erased from the list in one
     // sweep at its end instead of one search each.
     CApplicantIndex m_index;
-    std::vector<ApplicantRecord*> m_removed;
+    std::vector<ApplicantRecord*> m_removed;  // still in m_applicants, which owns them
     int m_mergeDepth;
 };

@@ -1,9 +1,11 @@
 #include "SourceConfig.h"
 
 void SourceConfig::SetNewItemDefaults() {
-    XElement* bound = element;
-    *this = SourceConfig();
-    element = bound;
+    static_cast<PlacementRecord&>(*this) = PlacementRecord();
+    width = 480;
+    height = 320;
+    cx = 480.0f;
+    cy = 320.0f;
 }
 
 void SourceConfig::Load() {

@@ -1,22 +1,18 @@
-// A source's settings, bound to the "data" element of its scene item.
-// Width and height are the guest picture's native size; position and item size
-// are the host's; the crop margins are in the guest picture's pixels.
+// A source's settings, bound to the "data" element of its scene item: the
+// guest picture's placement record (width and height are the guest picture's
+// native size; position and item size are the host's; the crop margins are in
+// the guest picture's pixels) and where it is stored.
 #pragma once
 
 #include <OBSApi.h>
 
-struct SourceConfig {
-    int width = 480;
-    int height = 320;
-    float x = 0.0f;
-    float y = 0.0f;
-    float cx = 480.0f;
-    float cy = 320.0f;
-    float cropLeft = 0.0f;
-    float cropTop = 0.0f;
-    float cropRight = 0.0f;
-    float cropBottom = 0.0f;
+#include "LinkPlacement.h"
+
+struct SourceConfig : PlacementRecord {
     XElement* element = nullptr;  // not owned; may be null
+
+    // An unbound record with the values of a new item.
+    SourceConfig() { SetNewItemDefaults(); }
 
     void Bind(XElement* data) { element = data; }
     // Reads every key (defaults where absent); without an element, the defaults
@@ -25,6 +21,7 @@ struct SourceConfig {
     // Writes the native size and the margins; position and item size belong to
     // the host and are never written.
     void Save() const;
-    // The record's values as a new item has them.
+    // The record's values as a new item has them: 480 x 320, shown at that
+    // size at the output's origin, uncropped.
     void SetNewItemDefaults();
 };

@@ -21,17 +21,6 @@ const int kMaxPictureSide = 16384;
 
 const unsigned char kBackdropPixel[4] = {0x00, 0x00, 0x00, 0x8F};
 
-class ScopedLock {
-public:
-    explicit ScopedLock(CRITICAL_SECTION& section) : m_section(section) { EnterCriticalSection(&m_section); }
-    ~ScopedLock() { LeaveCriticalSection(&m_section); }
-    ScopedLock(const ScopedLock&) = delete;
-    ScopedLock& operator=(const ScopedLock&) = delete;
-
-private:
-    CRITICAL_SECTION& m_section;
-};
-
 // A coordinate as the graphics system takes it, truncated toward zero; values
 // that do not fit an int (or are not numbers) are not drawn at all.
 bool TruncateCoordinate(float value, int& out) {
@@ -43,25 +32,17 @@ bool TruncateCoordinate(float value, int& out) {
 }  // namespace
 
 CVelaroSource::CVelaroSource(XElement* data, ILinkClock* clock) : m_placementView(this), m_consoleView(this) {
-    InitializeCriticalSection(&m_configLock);
     m_config.Bind(data);
     m_config.Load();
-
-    m_videoTexture = nullptr;
-    m_ready = true;
-    m_showPlaceholder = 2;
-    m_platform = 0;
-    m_frameBuffer = nullptr;
 
     // The placeholder is decoded with GDI+; the hold is given back at the end.
     m_holdsGdiplus = AcquireGdiplus();
     MakePlaceholder();
 
-    m_session = new CLinkSession(&m_placementView, clock);
+    m_session.reset(new CLinkSession(&m_placementView, clock));
     m_session->Start();
     m_session->RequestSwitch(true);
 
-    InitializeCriticalSection(&m_lock);
     ReloadSettings();
 
     int initialSize[2] = {static_cast<int>(m_size.x), static_cast<int>(m_size.y)};
@@ -82,71 +63,56 @@ CVelaroSource::~CVelaroSource() {
         m_session->Stop();
         // A worker still waiting for an answer keeps the session until it ends;
         // it no longer reads this source.
-        CLinkSession::Release(m_session);
-        m_session = nullptr;
+        m_session.reset();
     }
     SourceRegistry::Instance().RemoveSource(this);
-
-    free(m_frameBuffer);
-    m_frameBuffer = nullptr;
-    SdkDestroy(m_videoTexture);
-    m_videoTexture = nullptr;
-
-    Free(m_backdropPixel);
-    SdkDestroy(m_backdropTexture);
-    Free(m_placeholderPixels);
-    SdkDestroy(m_placeholderTexture);
-
-    DeleteCriticalSection(&m_lock);
-    DeleteCriticalSection(&m_configLock);
+    // The pictures, their buffers and the locks go with the members.
     if (m_holdsGdiplus) ReleaseGdiplus();
 }
 
 void CVelaroSource::MakePlaceholder() {
     if (!GS) return;
-    m_backdropTexture = GS->NewTexture(1, 1, GS_RGBA, nullptr, FALSE, FALSE);
-    m_backdropPixel = static_cast<unsigned char*>(Allocate(4));
-    memcpy(m_backdropPixel, kBackdropPixel, 4);
-    if (m_backdropTexture) m_backdropTexture->UploadImage(m_backdropPixel, GS_IMAGEFORMAT_RGBA, 4);
+    m_backdropTexture.reset(GS->NewTexture(1, 1, GS_RGBA, nullptr, FALSE, FALSE));
+    m_backdropPixel = AllocateHostArray<unsigned char>(4);
+    memcpy(m_backdropPixel.get(), kBackdropPixel, 4);
+    if (m_backdropTexture) m_backdropTexture->UploadImage(m_backdropPixel.get(), GS_IMAGEFORMAT_RGBA, 4);
 
     IStream* stream = nullptr;
     if (!OpenPackageEntryStream(&stream)) return;
-    Gdiplus::Bitmap* decoded = Gdiplus::Bitmap::FromStream(stream);
+    std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream));
     stream->Release();
     if (!decoded) return;
-    if (decoded->GetLastStatus() != Gdiplus::Ok || decoded->GetWidth() == 0 || decoded->GetHeight() == 0) {
-        delete decoded;
-        return;
-    }
+    if (decoded->GetLastStatus() != Gdiplus::Ok || decoded->GetWidth() == 0 || decoded->GetHeight() == 0) return;
     const UINT iw = decoded->GetWidth();
     const UINT ih = decoded->GetHeight();
 
-    m_placeholderTexture = GS->NewTexture(iw, ih, GS_BGRA, nullptr, FALSE, FALSE);
-    m_placeholderPixels = static_cast<unsigned char*>(Allocate(size_t(iw) * ih * 4));
+    m_placeholderTexture.reset(GS->NewTexture(iw, ih, GS_BGRA, nullptr, FALSE, FALSE));
+    m_placeholderPixels = AllocateHostArray<unsigned char>(size_t(iw) * ih * 4);
 
     Gdiplus::Bitmap converted(static_cast<INT>(iw), static_cast<INT>(ih), PixelFormat32bppARGB);
     {
         Gdiplus::Graphics graphics(&converted);
-        graphics.DrawImage(decoded, 0, 0, static_cast<INT>(iw), static_cast<INT>(ih));
+        graphics.DrawImage(decoded.get(), 0, 0, static_cast<INT>(iw), static_cast<INT>(ih));
     }
-    delete decoded;
+    decoded.reset();
     Gdiplus::Rect whole(0, 0, static_cast<INT>(iw), static_cast<INT>(ih));
     Gdiplus::BitmapData bits;
     if (converted.LockBits(&whole, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &bits) == Gdiplus::Ok) {
         const unsigned char* row = static_cast<const unsigned char*>(bits.Scan0);
         for (UINT y = 0; y < ih; ++y, row += bits.Stride) {
-            memcpy(m_placeholderPixels + size_t(y) * iw * 4, row, size_t(iw) * 4);
+            memcpy(m_placeholderPixels.get() + size_t(y) * iw * 4, row, size_t(iw) * 4);
         }
         converted.UnlockBits(&bits);
     }
-    if (m_placeholderTexture) m_placeholderTexture->UploadImage(m_placeholderPixels, GS_IMAGEFORMAT_BGRA, iw * 4);
+    if (m_placeholderTexture)
+        m_placeholderTexture->UploadImage(m_placeholderPixels.get(), GS_IMAGEFORMAT_BGRA, iw * 4);
 }
 
 void CVelaroSource::Draw(const Vect2& pos, const Vect2& size) {
-    ScopedLock hold(m_lock);
+    CScopedLock hold(m_lock);
     if (!m_videoTexture || !m_ready || !GS) return;
     if (m_showPlaceholder == 0) {
-        GS->DrawSprite(m_videoTexture, 0xFFFFFFFF, pos.x, pos.y, pos.x + size.x, pos.y + size.y);
+        GS->DrawSprite(m_videoTexture.get(), 0xFFFFFFFF, pos.x, pos.y, pos.x + size.x, pos.y + size.y);
         return;
     }
     DrawPlaceholder(pos, size);
@@ -154,7 +120,7 @@ void CVelaroSource::Draw(const Vect2& pos, const Vect2& size) {
 
 void CVelaroSource::DrawPlaceholder(const Vect2& pos, const Vect2& size) {
     if (m_backdropTexture) {
-        GS->DrawSprite(m_backdropTexture, 0xFFFFFFFF, pos.x, pos.y, pos.x + size.x, pos.y + size.y);
+        GS->DrawSprite(m_backdropTexture.get(), 0xFFFFFFFF, pos.x, pos.y, pos.x + size.x, pos.y + size.y);
     }
     if (!m_placeholderTexture) return;
 
@@ -182,7 +148,7 @@ void CVelaroSource::DrawPlaceholder(const Vect2& pos, const Vect2& size) {
     if (!TruncateCoordinate(vx + ox, X) || !TruncateCoordinate(vy + oy, Y)) return;
 
     GS->SetDrawCrop(mx, my, mx, my);
-    GS->DrawSprite(m_placeholderTexture, 0xFFFFFFFF, static_cast<float>(X), static_cast<float>(Y),
+    GS->DrawSprite(m_placeholderTexture.get(), 0xFFFFFFFF, static_cast<float>(X), static_cast<float>(Y),
                    static_cast<float>(X) + iw, static_cast<float>(Y) + ih);
     GS->SetDrawCrop(0.0f, 0.0f, 0.0f, 0.0f);
 }
@@ -194,7 +160,7 @@ Vect2* CVelaroSource::GetSourceSize(Vect2* size) const {
 
 void CVelaroSource::ReloadSettings() {
     {
-        ScopedLock hold(m_lock);
+        CScopedLock hold(m_lock);
         m_ready = false;
     }
     const int platform = static_cast<int>(OBSEX_GetStreamPlatform());
@@ -203,7 +169,7 @@ void CVelaroSource::ReloadSettings() {
         PostMessageW(console, WM_LINK_PLATFORM_STATE, platform != 0 ? 1 : 0, 0);
     }
     {
-        ScopedLock hold(m_configLock);
+        CScopedLock hold(m_configLock);
         m_config.Load();
         m_size = Vect2(static_cast<float>(static_cast<unsigned>(m_config.width)),
                        static_cast<float>(static_cast<unsigned>(m_config.height)));
@@ -212,18 +178,18 @@ void CVelaroSource::ReloadSettings() {
     // Marks a report only when none is due and the child video is on.
     if (m_session) m_session->MarkPlacementDirty();
     {
-        ScopedLock hold(m_lock);
+        CScopedLock hold(m_lock);
         m_ready = true;
     }
 }
 
 void CVelaroSource::OnVideoFrame(const unsigned char* data, int bytes) {
-    ScopedLock hold(m_lock);
+    CScopedLock hold(m_lock);
     if (!m_frameBuffer || !m_videoTexture || !data || bytes <= 0) return;
     // A picture that does not fit the size the player announced is dropped.
     if (static_cast<size_t>(bytes) > m_frameBufferBytes) return;
-    memcpy(m_frameBuffer, data, static_cast<size_t>(bytes));
-    m_videoTexture->UploadImage(m_frameBuffer, GS_IMAGEFORMAT_RGBA, m_videoTexture->GetWidth() * 4);
+    memcpy(m_frameBuffer.get(), data, static_cast<size_t>(bytes));
+    m_videoTexture->UploadImage(m_frameBuffer.get(), GS_IMAGEFORMAT_RGBA, m_videoTexture->GetWidth() * 4);
 }
 
 void CVelaroSource::OnVideoSize(const int* widthHeight) {
@@ -231,22 +197,22 @@ void CVelaroSource::OnVideoSize(const int* widthHeight) {
     const int w = widthHeight[0];
     const int h = widthHeight[1];
     {
-        ScopedLock hold(m_lock);
+        CScopedLock hold(m_lock);
         const int currentW = m_videoTexture ? static_cast<int>(m_videoTexture->GetWidth()) : 0;
         const int currentH = m_videoTexture ? static_cast<int>(m_videoTexture->GetHeight()) : 0;
         if (currentW == w && currentH == h) return;
         if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide || !GS) return;
 
-        SdkDestroy(m_videoTexture);
-        free(m_frameBuffer);
-        m_videoTexture = GS->NewTexture(static_cast<unsigned>(w), static_cast<unsigned>(h), GS_RGBA, nullptr,
-                                        FALSE, FALSE);
+        m_videoTexture.reset();
+        m_frameBuffer.reset();
+        m_videoTexture.reset(GS->NewTexture(static_cast<unsigned>(w), static_cast<unsigned>(h), GS_RGBA, nullptr,
+                                            FALSE, FALSE));
         m_frameBufferBytes = size_t(w) * size_t(h) * 4;
-        m_frameBuffer = static_cast<unsigned char*>(calloc(m_frameBufferBytes, 1));
+        m_frameBuffer.reset(static_cast<unsigned char*>(std::calloc(m_frameBufferBytes, 1)));
         if (!m_frameBuffer) m_frameBufferBytes = 0;
     }
     {
-        ScopedLock hold(m_configLock);
+        CScopedLock hold(m_configLock);
         const float W = static_cast<float>(static_cast<unsigned>(m_config.width));
         const float H = static_cast<float>(static_cast<unsigned>(m_config.height));
         // From no size there is nothing to rescale from: the margins stay.
@@ -267,13 +233,13 @@ void CVelaroSource::OnPlayerEvent(int type, int, int, int) {
     switch (type) {
     case RVPLAYER_EVENT_STOPPED:
     case RVPLAYER_EVENT_ENDED: {
-        ScopedLock hold(m_lock);
+        CScopedLock hold(m_lock);
         m_showPlaceholder = 2;
         ClearPicture();
         break;
     }
     case RVPLAYER_EVENT_FIRST_FRAME: {
-        ScopedLock hold(m_lock);
+        CScopedLock hold(m_lock);
         if (m_showPlaceholder != 0) {
             m_ready = true;
             m_showPlaceholder = 0;
@@ -292,7 +258,7 @@ void CVelaroSource::ClearPicture() {
     if (!m_videoTexture) return;
     const DWORD width = m_videoTexture->GetWidth();
     const DWORD height = m_videoTexture->GetHeight();
-    if (m_frameBuffer) memset(m_frameBuffer, 0, size_t(height) * width * 4);
+    if (m_frameBuffer) memset(m_frameBuffer.get(), 0, size_t(height) * width * 4);
     BYTE* pixels = nullptr;
     UINT pitch = 0;
     if (m_videoTexture->MapPixels(pixels, pitch)) {
@@ -311,20 +277,6 @@ void CVelaroSource::SetConsoleWindow(HWND window) {
 }
 
 SourceConfig CVelaroSource::CopyConfig() {
-    ScopedLock hold(m_configLock);
+    CScopedLock hold(m_configLock);
     return m_config;
-}
-
-void CVelaroSource::PlacementView::GetPlacementInputs(LinkPlacementInputs& inputs) {
-    SourceConfig config = m_owner->CopyConfig();
-    inputs.width = config.width;
-    inputs.height = config.height;
-    inputs.x = config.x;
-    inputs.y = config.y;
-    inputs.cx = config.cx;
-    inputs.cy = config.cy;
-    inputs.cropLeft = config.cropLeft;
-    inputs.cropTop = config.cropTop;
-    inputs.cropRight = config.cropRight;
-    inputs.cropBottom = config.cropBottom;
 }

@@ -10,9 +10,12 @@
 #pragma once
 
 #include <OBSApi.h>
+#include <OBSApiHold.h>
 #include <IRVPlayer.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "ConsoleLink.h"
@@ -52,7 +55,7 @@ public:
 
     // The element the source was created with (the item's "data").
     XElement* SettingsElement() const { return m_config.element; }
-    CLinkSession* Session() const { return m_session; }
+    CLinkSession* Session() const { return m_session.get(); }
     HWND ConsoleWindow() const { return m_consoleWnd.load(); }
     void SetConsoleWindow(HWND window);
     IRVPlayerCallback* PlayerCallback() { return this; }
@@ -63,16 +66,24 @@ public:
     SourceConfig CopyConfig();
 
 private:
-    // The session's view of the source: the placement inputs, read under the
-    // settings lock.
+    // The session's view of the source: the placement, read under the settings
+    // lock.
     class PlacementView : public ILinkSessionSource {
     public:
         explicit PlacementView(CVelaroSource* owner) : m_owner(owner) {}
-        void GetPlacementInputs(LinkPlacementInputs& inputs) override;
+        PlacementRecord Placement() override { return m_owner->CopyConfig(); }
 
     private:
         CVelaroSource* m_owner;
     };
+
+    // The frame buffer is the one block of the source that comes from the
+    // runtime heap (calloc) rather than the host's allocator, so it goes back
+    // the same way.
+    struct RuntimeFree {
+        void operator()(unsigned char* block) const { std::free(block); }
+    };
+    typedef std::unique_ptr<Texture, SdkDestroyer> TextureHold;
 
     // The console's view of the source: its commands go to the source and its
     // session; it pairs the console in the registry.
@@ -96,17 +107,17 @@ private:
 
     Vect2 m_size;
     SourceConfig m_config;
-    CRITICAL_SECTION m_lock;
-    Texture* m_videoTexture = nullptr;
+    CCriticalSectionLock m_lock;
+    TextureHold m_videoTexture;
     bool m_ready = true;
-    unsigned char* m_frameBuffer = nullptr;  // runtime heap
+    std::unique_ptr<unsigned char[], RuntimeFree> m_frameBuffer;
     size_t m_frameBufferBytes = 0;
-    Texture* m_backdropTexture = nullptr;
-    unsigned char* m_backdropPixel = nullptr;
-    Texture* m_placeholderTexture = nullptr;
-    unsigned char* m_placeholderPixels = nullptr;
+    TextureHold m_backdropTexture;
+    HostArray<unsigned char> m_backdropPixel;
+    TextureHold m_placeholderTexture;
+    HostArray<unsigned char> m_placeholderPixels;
     int m_showPlaceholder = 2;
-    CLinkSession* m_session = nullptr;
+    CLinkSession::Hold m_session;
     bool m_holdsGdiplus = false;
     // Written on the host's thread, read on the player's (OnVideoSize).
     std::atomic<HWND> m_consoleWnd{nullptr};
@@ -115,7 +126,7 @@ private:
     // m_config is read by Draw, the player's OnVideoSize and the session's
     // worker while the host's ReloadSettings may re-read it: every access takes
     // this lock (after m_lock where both are held).
-    CRITICAL_SECTION m_configLock;
+    CCriticalSectionLock m_configLock;
     PlacementView m_placementView;
     ConsoleView m_consoleView;
 };

@@ -29,11 +29,24 @@ int ModifyApplyStatus(int operation, int& result, std::string& tokenOut,
 // its play address and the guest's tavrel_id (both UTF-8 as sent).
 int GetVideoInfo(std::string& childVideoUrl, int& childVideo, std::string& childOwner);
 
-// Reports the guest picture's placement and crop in pixels of the output frame.
+// The ten values of the guest picture's placement report, in pixels of the
+// host's output frame, in the order the body sends them.
+struct PlacementReport {
+    int locationX = 0;     // location_in_parent_x: left edge of the picture in the output
+    int locationY = 0;     // location_in_parent_y
+    int windowWidth = 0;   // window_width, even
+    int windowHeight = 0;  // window_height, even
+    int shearX = 0;        // shear_origin_x: the visible (cropped) part, from the picture's top-left
+    int shearY = 0;        // shear_origin_y
+    int shearWidth = 0;    // shear_width: all four shear values 0 when nothing is cropped
+    int shearHeight = 0;   // shear_height
+    int baseWidth = 0;     // base_width: the output frame
+    int baseHeight = 0;    // base_height
+};
+
+// Reports the guest picture's placement and crop.
 // Logs the body; logs "error 设置窗口位置错误" when the service did not take it.
-void ChildVideoWindowInfo(int locationInParentX, int locationInParentY, int windowWidth,
-                          int windowHeight, int shearOriginX, int shearOriginY, int shearWidth,
-                          int shearHeight, int baseWidth, int baseHeight);
+void ChildVideoWindowInfo(const PlacementReport& report);
 
 // One text of the helper's "videoPluginClass" configuration, e.g. "helpUrl";
 // empty when none is configured or it cannot be read. Never fails.

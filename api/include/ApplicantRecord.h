@@ -1,6 +1,7 @@
 // One applicant as the web service last reported him.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,5 @@ struct ApplicantRecord {
     int speed = 0;               // upload rate in kilobytes per second
 };
 
-// Records travel as owned heap objects: whoever holds the list destroys every
-// record in it (delete) once done with it.
-typedef std::vector<ApplicantRecord*> ApplicantList;
+// A list of records as a request hands them out; the list owns them.
+typedef std::vector<std::unique_ptr<ApplicantRecord>> ApplicantList;

@@ -90,7 +90,6 @@ TEST_P(RequestFailureTest, RefreshApplyListGivesNoRecords) {
     ApplicantList list;
     Run([&] { RefreshApplyList(0, list); });
     EXPECT_THAT(list, IsEmpty());
-    for (ApplicantRecord* record : list) delete record;
     EXPECT_THAT(LogLines(), IsEmpty());
 }
 
@@ -114,7 +113,7 @@ TEST_P(RequestFailureTest, GetVideoInfoFails) {
 }
 
 TEST_P(RequestFailureTest, ChildVideoWindowInfoLogsOnlyItsBody) {
-    Run([&] { ChildVideoWindowInfo(1, 2, 4, 4, 0, 0, 0, 0, 8, 8); });
+    Run([&] { ChildVideoWindowInfo({1, 2, 4, 4, 0, 0, 0, 0, 8, 8}); });
     EXPECT_THAT(LogLines(), SizeIs(BodyLines()));
 }
 

@@ -102,7 +102,6 @@ TEST_F(ApiTest, IntegerRule) {
                 EXPECT_EQ(list[0]->status, c.value);
             }
         }
-        for (ApplicantRecord* record : list) delete record;
     }
 }
 

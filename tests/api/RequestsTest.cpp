@@ -21,12 +21,9 @@ namespace {
 
 const char kForm[] = "application/x-www-form-urlencoded; charset=UTF-8";
 
-// Destroys the records a test received.
+// The records a test received.
 struct OwnedList {
     ApplicantList records;
-    ~OwnedList() {
-        for (ApplicantRecord* record : records) delete record;
-    }
 };
 
 class ChildVideoControlTest : public ApiTest {};
@@ -352,7 +349,7 @@ class ChildVideoWindowInfoTest : public ApiTest {};
 
 TEST_F(ChildVideoWindowInfoTest, SendsTheTenValuesInOrderWithSigns) {
     Serve("childvideowindowinfo.php", R"({"rs":1,"data":{"result":"1"}})");
-    ChildVideoWindowInfo(-40, -12, 640, 360, 10, 20, 600, 320, 1920, 1080);
+    ChildVideoWindowInfo({-40, -12, 640, 360, 10, 20, 600, 320, 1920, 1080});
     const char* body =
         "tavrel_id=10001&video_id=20002&location_in_parent_x=-40&location_in_parent_y=-12"
         "&window_width=640&window_height=360&shear_origin_x=10&shear_origin_y=20"
@@ -387,7 +384,7 @@ TEST_F(ChildVideoWindowInfoTest, LogsTheRefusalOnlyWhenTheServiceAnsweredWithout
         SCOPED_TRACE(c.answer);
         Serve("childvideowindowinfo.php", c.answer);
         OBSControl::ClearLogLines();
-        ChildVideoWindowInfo(0, 0, 2, 2, 0, 0, 0, 0, 2, 2);
+        ChildVideoWindowInfo({0, 0, 2, 2, 0, 0, 0, 0, 2, 2});
         if (c.refusalLogged)
             EXPECT_THAT(LogLines(), ElementsAre(body, refused));
         else
@@ -414,7 +411,7 @@ TEST_F(ApiTest, IdentityTextsArrivePercentEncoded) {
     RefreshApplyList(0, list.records);
     ModifyApplyStatus(1, result, text, "9", "");
     GetVideoInfo(text, childVideo, owner);
-    ChildVideoWindowInfo(1, 2, 3, 4, 5, 6, 7, 8, 9, 10);
+    ChildVideoWindowInfo({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
 
     const std::vector<RecordedRequest> requests = Server().Requests();
     ASSERT_EQ(requests.size(), 5u);

@@ -12,21 +12,21 @@ namespace {
 
 class CNoSource : public ILinkSessionSource {
 public:
-    void GetPlacementInputs(LinkPlacementInputs&) override {}
+    PlacementRecord Placement() override { return PlacementRecord(); }
 };
 
 ApplicantList MakeList(int count, int round) {
     ApplicantList list;
     list.reserve(count);
     for (int i = 0; i < count; ++i) {
-        ApplicantRecord* r = new ApplicantRecord;
+        auto r = std::make_unique<ApplicantRecord>();
         r->tavrel_id = "applicant-" + std::to_string(i);
         r->user_nickname = "viewer " + std::to_string(i);
         r->update_time = round * count + i;
         // First round: everyone applies. Second round: a quarter unchanged, a
         // quarter linked, a quarter gone (removed), a quarter rejected.
         r->status = round == 0 ? 0 : (i % 4 == 0 ? 0 : i % 4 == 1 ? 1 : i % 4 == 2 ? 6 : 2);
-        list.push_back(r);
+        list.push_back(std::move(r));
     }
     return list;
 }
@@ -61,8 +61,6 @@ void TimeMerges(int count, Timing& timing) {
         timing.firstShare = Seconds(t0, t1, frequency) / total;
     }
     timing.kept = session.CopyApplicants().size();
-    for (ApplicantRecord* r : first) delete r;
-    for (ApplicantRecord* r : second) delete r;
 }
 
 }  // namespace

@@ -12,20 +12,20 @@ namespace {
 
 const char kWindowInfo[] = "childvideowindowinfo.php";
 
-PlacementBlocks Blocks(float bw, float bh, float x, float y, float cx, float cy, float l = 0,
+PlacementRecord Record(int width, int height, float x, float y, float cx, float cy, float l = 0,
                        float t = 0, float r = 0, float b = 0) {
-    PlacementBlocks blocks;
-    blocks.baseWidth = bw;
-    blocks.baseHeight = bh;
-    blocks.x = x;
-    blocks.y = y;
-    blocks.cx = cx;
-    blocks.cy = cy;
-    blocks.left = l;
-    blocks.top = t;
-    blocks.right = r;
-    blocks.bottom = b;
-    return blocks;
+    PlacementRecord record;
+    record.width = width;
+    record.height = height;
+    record.x = x;
+    record.y = y;
+    record.cx = cx;
+    record.cy = cy;
+    record.cropLeft = l;
+    record.cropTop = t;
+    record.cropRight = r;
+    record.cropBottom = b;
+    return record;
 }
 
 std::vector<int> Values(const PlacementReport& r) {
@@ -37,7 +37,7 @@ std::vector<int> Values(const PlacementReport& r) {
 
 struct PlacementCase {
     const char* name;
-    PlacementBlocks blocks;
+    PlacementRecord record;
     float scale;
     std::vector<int> expected;  // lx ly ww wh ox oy sw sh W H
 };
@@ -46,7 +46,7 @@ class PlacementComputationTest : public ::testing::TestWithParam<PlacementCase> 
 
 TEST_P(PlacementComputationTest, GivesTheTenReportValues) {
     const PlacementCase& c = GetParam();
-    EXPECT_EQ(Values(ComputePlacementReport(c.blocks, c.scale, 1920, 1080)), c.expected);
+    EXPECT_EQ(Values(ComputePlacementReport(c.record, c.scale, 1920, 1080)), c.expected);
 }
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -54,43 +54,46 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlacementComputationTest,
     ::testing::Values(
-        PlacementCase{"NoCrop", Blocks(640, 480, 100, 50, 320, 240), 1.0f,
+        PlacementCase{"NoCrop", Record(640, 480, 100, 50, 320, 240), 1.0f,
                       {100, 50, 320, 240, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"RightAndBottomZero", Blocks(640, 480, 100, 50, 320, 240, 64, 48), 1.0f,
+        PlacementCase{"RightAndBottomZero", Record(640, 480, 100, 50, 320, 240, 64, 48), 1.0f,
                       {100, 50, 320, 240, 32, 24, 288, 216, 1920, 1080}},
-        PlacementCase{"AllFourMargins", Blocks(640, 480, 0, 0, 320, 240, 64, 48, 64, 48), 1.0f,
+        PlacementCase{"AllFourMargins", Record(640, 480, 0, 0, 320, 240, 64, 48, 64, 48), 1.0f,
                       {0, 0, 320, 240, 32, 24, 256, 192, 1920, 1080}},
-        PlacementCase{"OddSizesMadeEven", Blocks(640, 480, 0, 0, 101.6f, 51.0f), 1.0f,
+        PlacementCase{"OddSizesMadeEven", Record(640, 480, 0, 0, 101.6f, 51.0f), 1.0f,
                       {0, 0, 100, 50, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"ScaleDividesAndTruncates", Blocks(640, 480, 150, 76, 303, 241), 1.5f,
+        PlacementCase{"ScaleDividesAndTruncates", Record(640, 480, 150, 76, 303, 241), 1.5f,
                       {100, 50, 202, 160, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"CropLargerThanSource", Blocks(640, 480, 0, 0, 320, 240, 400, 0, 400, 0),
+        PlacementCase{"CropLargerThanSource", Record(640, 480, 0, 0, 320, 240, 400, 0, 400, 0),
                       1.0f, {0, 0, 320, 240, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"NegativePosition", Blocks(640, 480, -100, -20.5f, 320, 240), 1.0f,
+        PlacementCase{"NegativePosition", Record(640, 480, -100, -20.5f, 320, 240), 1.0f,
                       {-100, -20, 320, 240, 0, 0, 0, 0, 1920, 1080}},
         PlacementCase{"NegativeMarginClampedToThePicture",
-                      Blocks(640, 480, 0, 0, 320, 240, -10, 0, 0, 0), 1.0f,
+                      Record(640, 480, 0, 0, 320, 240, -10, 0, 0, 0), 1.0f,
                       {0, 0, 320, 240, 0, 0, 320, 240, 1920, 1080}},
-        PlacementCase{"NoCropWithNegativeSizeHasNoShear", Blocks(640, 480, 0, 0, -320, -240),
+        PlacementCase{"NoCropWithNegativeSizeHasNoShear", Record(640, 480, 0, 0, -320, -240),
                       1.0f, {0, 0, -320, -240, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"ZeroSourceSize", Blocks(0, 0, 10, 10, 320, 240, 10, 10, 10, 10), 1.0f,
+        PlacementCase{"ZeroSourceSize", Record(0, 0, 10, 10, 320, 240, 10, 10, 10, 10), 1.0f,
                       {10, 10, 320, 240, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"ZeroScale", Blocks(640, 480, 10, 10, 320, 240, 10, 10), 0.0f,
+        // -1 is 4294967295 pixels wide: the margin of 2^25 shows as 2 output pixels.
+        PlacementCase{"NativeSizeReadAsUnsigned", Record(-1, 480, 0, 0, 320, 240, 33554432), 1.0f,
+                      {0, 0, 320, 240, 2, 0, 318, 240, 1920, 1080}},
+        PlacementCase{"ZeroScale", Record(640, 480, 10, 10, 320, 240, 10, 10), 0.0f,
                       {0, 0, 0, 0, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"NotANumberScale", Blocks(640, 480, 10, 10, 320, 240), kNaN,
+        PlacementCase{"NotANumberScale", Record(640, 480, 10, 10, 320, 240), kNaN,
                       {0, 0, 0, 0, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"OutsideThe32BitRange", Blocks(640, 480, 3e9f, -3e9f, 1e10f, 240), 1.0f,
+        PlacementCase{"OutsideThe32BitRange", Record(640, 480, 3e9f, -3e9f, 1e10f, 240), 1.0f,
                       {0, 0, 0, 240, 0, 0, 0, 0, 1920, 1080}}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
 
 TEST(PlacementLogLine, ShowsTheRawInputsTruncated) {
-    EXPECT_EQ(FormatPlacementLogLine(Blocks(640, 480, -12.7f, 50, 320.9f, 240, 1.5f, 2, 3, 4), 1.5f),
+    EXPECT_EQ(FormatPlacementLogLine(Record(640, 480, -12.7f, 50, 320.9f, 240, 1.5f, 2, 3, 4), 1.5f),
               "Vbasex:640,Vbasey:480,Vposx:-12,Vposy:50,Vw:320,Vh:240,Vcropx:1,Vcropy:2,"
               "Vcropz:3,Vcropw:4,scale:1 \r\n");
 }
 
 TEST_F(SessionTest, MarksWithinOnePassGiveOneReportWithItsLogLineFirst) {
-    LinkPlacementInputs inputs;
+    PlacementRecord inputs;
     inputs.width = 640;
     inputs.height = 480;
     inputs.x = 150;
@@ -134,7 +137,7 @@ TEST_F(SessionTest, MarksWithinOnePassGiveOneReportWithItsLogLineFirst) {
 }
 
 TEST_F(SessionTest, MoveMadeWhileTheReportIsUnderWayIsReportedNext) {
-    LinkPlacementInputs inputs;
+    PlacementRecord inputs;
     inputs.width = 640;
     inputs.height = 480;
     inputs.x = 100;
@@ -147,7 +150,7 @@ TEST_F(SessionTest, MoveMadeWhileTheReportIsUnderWayIsReportedNext) {
     Service().AnswerWith(kWindowInfo, [&](const ServiceRequest&) {
         // The end of a drag, after the report under way read its inputs.
         if (markDuringReport == 1) {
-            LinkPlacementInputs moved = inputs;
+            PlacementRecord moved = inputs;
             moved.x = 200;
             m_source.Set(moved);
             markDuringReport = m_session->MarkPlacementDirty();

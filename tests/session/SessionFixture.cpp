@@ -28,15 +28,15 @@ int CFakeClock::SleepsOn(DWORD threadId) {
 
 // ------------------------------------------------ source
 
-void CTestSource::GetPlacementInputs(LinkPlacementInputs& inputs) {
+PlacementRecord CTestSource::Placement() {
     if (onRead) onRead();
     std::lock_guard<std::mutex> guard(m_lock);
-    inputs = m_inputs;
+    return m_placement;
 }
 
-void CTestSource::Set(const LinkPlacementInputs& inputs) {
+void CTestSource::Set(const PlacementRecord& placement) {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_inputs = inputs;
+    m_placement = placement;
 }
 
 // ------------------------------------------------ fixture
@@ -186,15 +186,11 @@ bool SessionTest::Logged(const std::wstring& line) const {
 
 CFetchedList::CFetchedList(const std::vector<answers::Entry>& entries) {
     for (const answers::Entry& e : entries) {
-        ApplicantRecord* record = new ApplicantRecord;
+        auto record = std::make_unique<ApplicantRecord>();
         record->tavrel_id = e.id;
         record->user_nickname = e.nickname;
         record->status = e.status;
         record->update_time = e.updateTime;
-        m_list.push_back(record);
+        m_list.push_back(std::move(record));
     }
-}
-
-CFetchedList::~CFetchedList() {
-    for (ApplicantRecord* record : m_list) delete record;
 }

@@ -52,19 +52,14 @@ private:
 
 class CTestSource : public ILinkSessionSource {
 public:
-    void GetPlacementInputs(LinkPlacementInputs& inputs) override;
-    void Set(const LinkPlacementInputs& inputs);
-    // Called on the reading thread each time the session reads the inputs.
+    PlacementRecord Placement() override;
+    void Set(const PlacementRecord& placement);
+    // Called on the reading thread each time the session reads the placement.
     std::function<void()> onRead;
 
 private:
     std::mutex m_lock;
-    LinkPlacementInputs m_inputs;
-};
-
-// The owner's end of a session: a worker still finishing an exchange keeps it.
-struct SessionRelease {
-    void operator()(CLinkSession* session) const { CLinkSession::Release(session); }
+    PlacementRecord m_placement;
 };
 
 // A status by the name the messages are written with ("applying", "linked",
@@ -100,7 +95,8 @@ protected:
     CFakeClock m_clock;
     CTestSource m_source;
     std::unique_ptr<CMessageRecorder> m_window;
-    std::unique_ptr<CLinkSession, SessionRelease> m_session;
+    // The owner's end: a worker still finishing an exchange keeps the session.
+    CLinkSession::Hold m_session;
     long long m_payloadsAtStart = 0;
 };
 
@@ -110,7 +106,6 @@ public:
     CFetchedList(std::initializer_list<answers::Entry> entries)
         : CFetchedList(std::vector<answers::Entry>(entries)) {}
     explicit CFetchedList(const std::vector<answers::Entry>& entries);
-    ~CFetchedList();
     const ApplicantList& List() const { return m_list; }
 
 private:
