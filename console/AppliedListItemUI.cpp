@@ -30,14 +30,14 @@ LPVOID CAppliedListItemUI::GetInterface(LPCTSTR pstrName) {
 
 CAppliedListItemUI::StatusLook CAppliedListItemUI::LookOf(int status) {
     switch (status) {
-    case 0: return {L"[申请中]", kGrey, L"接入"};
-    case 1:
-    case 5: return {L"[连线中]", kGreen, L"断开"};
-    case 2: return {L"[拒绝]", kGrey, L""};
-    case 3: return {L"[被踢]", kGrey, L""};
-    case 4: return {L"[连接超时]", kGrey, L""};
-    case 6: return {L"[已下麦]", kGrey, L""};
-    case 7: return {L"[已退出]", kGrey, L""};
+    case kApplying: return {L"[申请中]", kGrey, L"接入"};
+    case kLinked:
+    case kLinkedAlt: return {L"[连线中]", kGreen, L"断开"};
+    case kRejected: return {L"[拒绝]", kGrey, L""};
+    case kKicked: return {L"[被踢]", kGrey, L""};
+    case kTimedOut: return {L"[连接超时]", kGrey, L""};
+    case kLeftLink: return {L"[已下麦]", kGrey, L""};
+    case kQuit: return {L"[已退出]", kGrey, L""};
     default: return {L"", kGrey, L""};
     }
 }
@@ -118,7 +118,9 @@ void CAppliedListItemUI::RefreshLabels() {
     if (m_operateButton) m_operateButton->SetText(look.button);
 }
 
-void CAppliedListItemUI::ShowOperating(int kind) {
+void CAppliedListItemUI::ShowOperating(ConsoleRequest kind) {
     if (!m_statusLabel) return;
-    m_statusLabel->SetText(kind == 1 ? L"正在接入" : kind == 2 ? L"正在断开" : L"");
+    m_statusLabel->SetText(kind == ConsoleRequest::Connect      ? L"正在接入"
+                           : kind == ConsoleRequest::Disconnect ? L"正在断开"
+                                                                : L"");
 }

@@ -12,6 +12,7 @@
 #include <UIlib.h>
 
 #include "ApplicantRecord.h"
+#include "ConsoleRequest.h"
 
 class CAppliedListItemUI : public DuiLib::CListContainerElementUI {
 public:
@@ -34,8 +35,9 @@ public:
     void SetRecord(const ApplicantRecord* record);
     // Fills the labels and the button text from the record copy.
     void RefreshLabels();
-    // The status text of a request under way: 1 "正在接入", 2 "正在断开", else empty.
-    void ShowOperating(int kind);
+    // The status text of a request under way: "正在接入", "正在断开", or empty
+    // for none.
+    void ShowOperating(ConsoleRequest kind);
 
     // The row's copy, null until the first SetRecord.
     const ApplicantRecord* Record() const { return m_record; }

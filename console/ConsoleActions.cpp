@@ -4,11 +4,9 @@
 
 #include "AppliedListItemUI.h"
 #include "HelpPage.h"
-#include "LinkSession.h"
 #include "ModuleState.h"
 #include "RvAnimalLayoutUI.h"
 #include "TextCodec.h"
-#include "VelaroSource.h"
 
 #include <cwchar>
 
@@ -49,36 +47,37 @@ void CConsoleWindow::OnRowAction(DuiLib::CControlUI* button) {
         row = static_cast<CAppliedListItemUI*>(up->GetInterface(L"AppliedListItem"));
     }
     if (!row || !row->Record()) return;
-    if (!FindOwnSource()) return;
+    if (!m_link) return;
     const DuiLib::CDuiString text = button->GetText();
     if (text == L"接入") {
         if (m_guestLinked) {
             ShowReplacePrompt(true, row->Record());
             return;
         }
-        RequestOperation(row, 1);
+        RequestOperation(row, ConsoleRequest::Connect);
     } else if (text == L"断开") {
-        RequestOperation(row, 2);
+        RequestOperation(row, ConsoleRequest::Disconnect);
     }
 }
 
-// kind 1 connects (operation 1), kind 2 disconnects (operation 3). Every
-// operate button is disabled until the session answers with a result.
-void CConsoleWindow::RequestOperation(CAppliedListItemUI* row, int kind) {
-    // Without a source nothing would be sent, and nothing would ever answer the
+// Every operate button is disabled until the session answers with a result.
+void CConsoleWindow::RequestOperation(CAppliedListItemUI* row, ConsoleRequest kind) {
+    // Without a link nothing would be sent, and nothing would ever answer the
     // pending request: the buttons would stay disabled for good.
-    if (!FindOwnSource()) return;
+    if (!m_link) return;
     m_pendingOperation = kind;
     RefreshOperateButtons();
     row->ShowOperating(kind);
     const std::string applicant = row->Record()->tavrel_id;  // the source may post back at once
-    if (CVelaroSource* source = FindOwnSource()) source->RequestStatusChange(kind == 1 ? 1 : 3, applicant.c_str());
+    const LinkOperation operation =
+        kind == ConsoleRequest::Connect ? LinkOperation::Connect : LinkOperation::Disconnect;
+    if (IConsoleLink* link = m_link) link->RequestStatusChange(operation, applicant);
 }
 
 void CConsoleWindow::OnConfirmReplace() {
     CAppliedListItemUI* row = FindApplicantRow(m_promptApplicantId);
     if (!row || !row->Record()) return;
-    RequestOperation(row, 1);
+    RequestOperation(row, ConsoleRequest::Connect);
 }
 
 void CConsoleWindow::ShowReplacePrompt(bool show, const ApplicantRecord* record) {
@@ -97,8 +96,8 @@ void CConsoleWindow::ShowReplacePrompt(bool show, const ApplicantRecord* record)
 
 void CConsoleWindow::ShowFailureTip() {
     if (m_failedTipLabel) {
-        if (m_pendingOperation == 1) m_failedTipLabel->SetText(L"接入失败...");
-        else if (m_pendingOperation == 2) m_failedTipLabel->SetText(L"断开失败...");
+        if (m_pendingOperation == ConsoleRequest::Connect) m_failedTipLabel->SetText(L"接入失败...");
+        else if (m_pendingOperation == ConsoleRequest::Disconnect) m_failedTipLabel->SetText(L"断开失败...");
     }
     if (!m_failedTipLayer) return;
     if (m_list) m_failedTipLayer->SetPos(m_list->GetPos());
@@ -113,9 +112,9 @@ void CConsoleWindow::StartGuestPlayback() {
     if (PFN_CreatePlayerInstance create = Module().createPlayer) create(&player, m_hWnd, 0, 500);
     m_player = player;
     std::string url;
-    if (CVelaroSource* source = FindOwnSource()) {
-        if (m_player) m_player->SetCallback(source->PlayerCallback());
-        if (CLinkSession* session = source->Session()) url = session->GetPlayUrl();
+    if (m_link) {
+        if (m_player) m_player->SetCallback(m_link->PlayerSink());
+        url = m_link->GuestPlayUrl();
     }
     if (url.empty()) {
         LogLine(std::wstring(L"VelaroPlugin error Play url empty."));

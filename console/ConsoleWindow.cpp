@@ -7,8 +7,6 @@
 #include "LinkMessages.h"
 #include "ModuleState.h"
 #include "RvAnimalLayoutUI.h"
-#include "SourceRegistry.h"
-#include "VelaroSource.h"
 
 #include <string>
 
@@ -29,13 +27,17 @@ const int kFirstRowPosition = 2;
 
 }  // namespace
 
-CConsoleWindow::CConsoleWindow() {
+CConsoleWindow::CConsoleWindow(IConsoleLink* link) : m_link(link) {
     AddNotifyHandler(L"windowinit", nullptr, [this](DuiLib::TNotifyUI&) { OnWindowInit(); });
 }
 
 CConsoleWindow::~CConsoleWindow() {
     if (m_deleted) *m_deleted = true;
-    SourceRegistry::Instance().DetachWindow(this);
+    // A window that never got to WM_DESTROY (its creation failed half-way).
+    if (IConsoleLink* link = m_link) {
+        m_link = nullptr;
+        link->ConsoleClosed(this);
+    }
 }
 
 LPCTSTR CConsoleWindow::GetWindowClassName() const { return L"VelaroConsole"; }
@@ -81,10 +83,12 @@ void CConsoleWindow::FreeQueuedPayloads(HWND window) {
 
 void CConsoleWindow::OnDestroyWindow() {
     StopGuestPlayback();
-    CVelaroSource* source = FindOwnSource();
     // A handle that outlives its window could name another window one day: the
     // source and its session stop posting to it.
-    if (source && source->ConsoleWindow() == m_hWnd) source->SetConsoleWindow(nullptr);
+    if (IConsoleLink* link = m_link) {
+        m_link = nullptr;
+        link->ConsoleClosed(this);
+    }
 }
 
 void CConsoleWindow::InitWindow() {
@@ -107,10 +111,6 @@ void CConsoleWindow::OnWindowInit() {
     PostMessage(WM_LINK_PLATFORM_STATE, OBSEX_GetStreamPlatform() != 0 ? 1 : 0, 0);
 }
 
-CVelaroSource* CConsoleWindow::FindOwnSource() const {
-    return SourceRegistry::Instance().FindSourceOf(const_cast<CConsoleWindow*>(this));
-}
-
 // ------------------------------------------------------------ messages
 
 void CConsoleWindow::OnSwitchChanged(WPARAM state) {
@@ -123,17 +123,17 @@ void CConsoleWindow::OnSwitchChanged(WPARAM state) {
 void CConsoleWindow::OnApplicantChanged(ApplicantRecord* record) {
     if (!record) return;
     switch (record->status) {
-    case 0: AddApplicantRow(*record); break;
-    case 1:
-    case 5:
+    case kApplying: AddApplicantRow(*record); break;
+    case kLinked:
+    case kLinkedAlt:
         m_guestLinked = true;
         UpdateApplicantRow(*record);
         break;
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-    case 7:
+    case kRejected:
+    case kKicked:
+    case kTimedOut:
+    case kLeftLink:
+    case kQuit:
         m_guestLinked = false;
         RemoveApplicantRow(*record);
         break;
@@ -144,11 +144,12 @@ void CConsoleWindow::OnApplicantChanged(ApplicantRecord* record) {
 
 void CConsoleWindow::OnRequestResult(int outcome, ApplicantRecord* record) {
     if (!record) return;
-    if (outcome <= 2) {
+    // Every outcome below done is a failure, also one the session never sends.
+    if (outcome < static_cast<int>(RequestOutcome::Done)) {
         ShowFailureTip();
         UpdateApplicantRow(*record);
     }
-    m_pendingOperation = 0;
+    m_pendingOperation = ConsoleRequest::None;
     RefreshOperateButtons();
     FreeLinkPayload(record);
 }
@@ -194,7 +195,7 @@ void CConsoleWindow::AddApplicantRow(const ApplicantRecord& record) {
         return;
     }
     row->SetRecord(&record);
-    if (DuiLib::CButtonUI* button = row->OperateButton()) button->SetEnabled(m_pendingOperation == 0);
+    if (DuiLib::CButtonUI* button = row->OperateButton()) button->SetEnabled(m_pendingOperation == ConsoleRequest::None);
     UpdateCaptionCount();
 }
 
@@ -202,7 +203,7 @@ void CConsoleWindow::UpdateApplicantRow(const ApplicantRecord& record) {
     CAppliedListItemUI* row = FindApplicantRow(record.tavrel_id);
     if (!row) return;
     row->SetRecord(&record);
-    if (record.status == 1 || record.status == 5) m_list->SetItemIndex(row, kFirstRowPosition);
+    if (IsLinkedStatus(record.status)) m_list->SetItemIndex(row, kFirstRowPosition);
 }
 
 void CConsoleWindow::RemoveApplicantRow(const ApplicantRecord& record) {
@@ -227,6 +228,6 @@ void CConsoleWindow::RefreshOperateButtons() {
     if (!m_list) return;
     for (int i = 0; i < m_list->GetCount(); ++i) {
         CAppliedListItemUI* row = AsRow(m_list->GetItemAt(i));
-        if (row && row->OperateButton()) row->OperateButton()->SetEnabled(m_pendingOperation == 0);
+        if (row && row->OperateButton()) row->OperateButton()->SetEnabled(m_pendingOperation == ConsoleRequest::None);
     }
 }

@@ -2,12 +2,12 @@
 // the replace-guest prompt, the fading failure tip and the not-supported panel,
 // and the player that plays the linked guest's stream into the paired source.
 //
-// One per source, made by CreateConsoleWindow (the module's export). The object
-// deletes itself once its native window is gone. It finds its source through
-// the SourceRegistry whenever it needs it and holds no pointer to it. The link
-// session talks to it only through the messages of LinkMessages.h; every
-// payload record that reaches it, handled or still queued when the window goes,
-// is freed by it. Everything runs on the thread that created the window.
+// One per source, made by CreateConsoleWindow with the source's link
+// (ConsoleLink.h), through which it gives its commands. The object deletes
+// itself once its native window is gone. The source and its session talk to it
+// only through the messages of LinkMessages.h; every payload record that
+// reaches it, handled or still queued when the window goes, is freed by it.
+// Everything runs on the thread that created the window.
 #pragma once
 
 #include <IRVPlayer.h>
@@ -17,22 +17,29 @@
 #include <string>
 
 #include "ApplicantRecord.h"
+#include "ConsoleLink.h"
+#include "ConsoleRequest.h"
 #include "DialogBuilderCallbackEx.h"
 #include "WindowImplBaseEx.h"
 
 class CAppliedListItemUI;
 class CRvAnimalLayoutUI;
-class CVelaroSource;
 
 class CConsoleWindow : public WindowImplBaseEx {
 public:
-    CConsoleWindow();
-    // Leaves the source's registry entry without a window.
+    explicit CConsoleWindow(IConsoleLink* link);
+    // Tells the link the console is gone, unless it already knows.
     ~CConsoleWindow() override;
+
+    // The link's end: the console gives no command from now on (clicks do
+    // nothing, playback has no address and no sink). Called by the link before
+    // it ends or when a newer console has taken this one's place.
+    void DetachLink() { m_link = nullptr; }
+    IConsoleLink* Link() const { return m_link; }
 
     // The state the console keeps, for the export and for inspection.
     DuiLib::CListUI* ApplicantList() const { return m_list; }
-    int PendingOperation() const { return m_pendingOperation; }
+    ConsoleRequest PendingOperation() const { return m_pendingOperation; }
     bool GuestLinked() const { return m_guestLinked; }
     IRVPlayer* Player() const { return m_player; }
     int CountApplicantRows() const;
@@ -67,7 +74,6 @@ private:
     void OnDestroyWindow();
     void FreeQueuedPayloads(HWND window);
 
-    CVelaroSource* FindOwnSource() const;
     void UpdateCaptionCount();
     void AddApplicantRow(const ApplicantRecord& record);
     void UpdateApplicantRow(const ApplicantRecord& record);
@@ -88,11 +94,12 @@ private:
     void OnConfirmReplace();
     void ShowReplacePrompt(bool show, const ApplicantRecord* record);
     void ShowFailureTip();
-    void RequestOperation(CAppliedListItemUI* row, int kind);
+    void RequestOperation(CAppliedListItemUI* row, ConsoleRequest kind);
     void StartGuestPlayback();
     void StopGuestPlayback();
     static void STDCALL OnCaptionButton(int clicked, CTSTR name, void* context);
 
+    IConsoleLink* m_link;  // null once detached or closed
     IRVPlayer* m_player = nullptr;
     DuiLib::CControlUI* m_bkFrame = nullptr;
     DuiLib::CListUI* m_list = nullptr;
@@ -102,7 +109,7 @@ private:
     DuiLib::CTextUI* m_ensureTip = nullptr;
     DuiLib::CButtonUI* m_continueButton = nullptr;
     DuiLib::CControlUI* m_notSupportPanel = nullptr;
-    int m_pendingOperation = 0;  // 0 none, 1 connect, 2 disconnect requested
+    ConsoleRequest m_pendingOperation = ConsoleRequest::None;
     bool m_guestLinked = false;
 
     std::string m_promptApplicantId;  // whom the open replace prompt is about

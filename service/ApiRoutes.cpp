@@ -82,13 +82,15 @@ int ModifyStatus(ServiceContext& ctx, httplib::Response& res, const RequestField
     if (why.empty()) f.Text("apply_tavrel_id", applicant, why);
     if (why.empty()) f.Text("token", token, why);
     if (why.empty() && applicant.empty()) why = "empty apply_tavrel_id";
-    if (why.empty() && operation != 1 && operation != 3) why = "operation must be 1 or 3";
+    const bool connect = operation == static_cast<int32_t>(LinkOperation::Connect);
+    if (why.empty() && !connect && operation != static_cast<int32_t>(LinkOperation::Disconnect))
+        why = "operation must be 1 or 3";
     if (Rejected(res, why, rs)) return rs;
 
     Json::Value data(Json::objectValue);
     data["apply_tavrel_id"] = applicant;
     StateReply reply;
-    if (operation == 1) {
+    if (connect) {
         ConnectAnswer answer;
         reply = ctx.state.Connect(id.tavrelId, id.videoId, applicant, answer);
         data["token"] = answer.token;
@@ -109,7 +111,7 @@ int VideoInfo(ServiceContext& ctx, httplib::Response& res, const RequestFields& 
     StateReply reply = ctx.state.VideoInfo(id.tavrelId, id.videoId, guest);
     if (!reply.ok) return ErrorAnswer(res, 200, reply.message);
     std::string url;
-    if (guest.childVideo == 2)
+    if (guest.childVideo == kChildVideoLive)
         url = "http://127.0.0.1:" + std::to_string(ctx.port.load()) + CStreamHub::StreamPath(id.videoId, guest.tavrelId);
     Json::Value data(Json::objectValue);
     data["video_id"] = id.videoId;

@@ -114,14 +114,14 @@ StateReply CServiceState::SetSwitch(const std::string& caller, const std::string
     Video* video = Streamer(caller, videoId, reply);
     if (!video) return reply;
     if (sw != 1 && sw != 2) return StateReply::Error("switch must be 1 or 2");
-    if (sw == 2 && video->switchState == 1) {
+    if (sw == kSwitchOff && video->switchState == kSwitchOn) {
         // Without the feature nobody can stay linked or waiting.
         for (auto& a : video->applicants) {
             if (IsLinkedStatus(a.status)) SetStatus(*video, a, kLeftLink, StreamEnd::Normal);
             else if (a.status == kApplying || a.status == kRejected) SetStatus(*video, a, kQuit, StreamEnd::Normal);
         }
     }
-    if (sw == 1 && video->switchState != 1) ++video->switchOnCount;
+    if (sw == kSwitchOn && video->switchState != kSwitchOn) ++video->switchOnCount;
     video->switchState = sw;
     switchOut = sw;
     return reply;
@@ -137,7 +137,7 @@ StateReply CServiceState::Refresh(const std::string& caller, const std::string& 
     for (const auto& a : video->applicants) {
         if (a.updateTime <= cursor) continue;
         // A first poll wants the current list, not the history of who left.
-        if (cursor <= 0 && IsFinalStatus(a.status)) continue;
+        if (cursor <= 0 && IsGoneStatus(a.status)) continue;
         changes.push_back(a);
         changes.back().token.clear();
     }
@@ -153,7 +153,7 @@ StateReply CServiceState::Connect(const std::string& caller, const std::string& 
     StateReply reply;
     Video* video = Streamer(caller, videoId, reply);
     if (!video) return reply;
-    if (video->switchState != 1) return StateReply::Refused("child video is off");
+    if (video->switchState != kSwitchOn) return StateReply::Refused("child video is off");
     ApplicantEntry* entry = Find(*video, applicantId);
     if (!entry) return StateReply::Refused("no applicant " + applicantId);
     if (entry->refuse == RefuseMode::Service) {
@@ -200,7 +200,7 @@ StateReply CServiceState::VideoInfo(const std::string& caller, const std::string
     if (!video) return reply;
     guest = GuestInfo();
     if (!video->guestId.empty()) {
-        guest.childVideo = 2;
+        guest.childVideo = kChildVideoLive;
         guest.tavrelId = video->guestId;
         if (ApplicantEntry* e = Find(*video, video->guestId)) guest.nickname = e->nickname;
     }

@@ -12,23 +12,8 @@
 
 #include <json/value.h>
 
-// Applicant statuses as the client reads them.
-enum ApplicantStatus {
-    kApplying = 0,
-    kLinked = 1,
-    kRejected = 2,
-    kKicked = 3,
-    kTimedOut = 4,
-    kLinkedAlt = 5,
-    kLeftLink = 6,
-    kQuit = 7,
-};
-
-inline bool IsLinkedStatus(int32_t status) { return status == kLinked || status == kLinkedAlt; }
-// The statuses after which an applicant is gone from the streamer's list.
-inline bool IsFinalStatus(int32_t status) {
-    return status == kKicked || status == kTimedOut || status == kLeftLink || status == kQuit;
-}
+// The statuses, operations and states the plug-in reads, by the same names.
+#include "LinkCodes.h"
 
 // How the guest's camera stream ends when his link ends.
 enum class StreamEnd { Normal, Broken };
@@ -84,7 +69,7 @@ struct ConnectAnswer {
 };
 
 struct GuestInfo {
-    int32_t childVideo = 1;  // 2 while a guest is linked
+    int32_t childVideo = kChildVideoNone;  // kChildVideoLive while a guest is linked
     std::string tavrelId;
     std::string nickname;
 };
@@ -144,7 +129,7 @@ private:
     struct Video {
         std::string id;
         std::string owner;
-        int32_t switchState = 2;
+        int32_t switchState = kSwitchOff;
         int switchOnCount = 0;
         std::vector<ApplicantEntry> applicants;  // order of first application
         std::string guestId;

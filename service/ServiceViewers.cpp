@@ -81,7 +81,7 @@ StateReply CServiceState::Refuse(std::string videoId, const std::string& tavrelI
 
 ApplicantEntry* CServiceState::OpenViewer(Video& video, const std::string& tavrelId, StateReply& reply) {
     ApplicantEntry* entry = Find(video, tavrelId);
-    if (entry && !IsFinalStatus(entry->status)) return entry;
+    if (entry && !IsGoneStatus(entry->status)) return entry;
     reply = StateReply::Error("viewer " + tavrelId + " is not applying or linked");
     return nullptr;
 }
@@ -131,7 +131,7 @@ Json::Value CServiceState::Dump() {
         jv["owner"] = v->owner;
         jv["switch"] = v->switchState;
         jv["switch_on_count"] = v->switchOnCount;
-        jv["child_video"] = v->guestId.empty() ? 1 : 2;
+        jv["child_video"] = v->guestId.empty() ? kChildVideoNone : kChildVideoLive;
         jv["child_owner"] = v->guestId;
         Json::Value& list = jv["applicants"] = Json::Value(Json::arrayValue);
         for (const auto& a : v->applicants) {

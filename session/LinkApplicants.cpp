@@ -7,12 +7,10 @@
 #include <algorithm>
 
 #include "ApiRequests.h"
+#include "LinkCodes.h"
 #include "TextCodec.h"
 
 namespace {
-
-bool IsGoneStatus(int status) { return status == 3 || status == 4 || status == 6 || status == 7; }
-bool IsLinkedStatus(int status) { return status == 1 || status == 5; }
 
 // The local service starts or ends the guest's stream as it confirms; a real
 // one within about a second. Ten seconds cover a slow one without polling a
@@ -168,10 +166,10 @@ void CLinkSession::MergeApplicants(const ApplicantList& fetched) {
             *record = *entry;
         }
 
-        if (entry->status == 0 && !isNew) {
+        if (entry->status == kApplying && !isNew) {
             // He applies again: the console drops his old row first.
             ApplicantRecord quit = *entry;
-            quit.status = 7;
+            quit.status = kQuit;
             NotifyApplicantChanged(quit);
         } else if (IsGoneStatus(entry->status)) {
             // A record just inserted may have grown the index; look it up again.
@@ -179,7 +177,8 @@ void CLinkSession::MergeApplicants(const ApplicantList& fetched) {
         }
 
         if (m_acceptedApplicantId == id) {
-            NotifyRequestResult(IsLinkedStatus(entry->status) ? 3 : 2, m_requestApplicantId);
+            NotifyRequestResult(IsLinkedStatus(entry->status) ? RequestOutcome::Done : RequestOutcome::Declined,
+                                m_requestApplicantId);
             m_acceptedApplicantId.clear();
         }
         NotifyApplicantChanged(*entry);
@@ -190,7 +189,7 @@ void CLinkSession::MergeApplicants(const ApplicantList& fetched) {
 
 // ------------------------------------------------ the status request
 
-int CLinkSession::RequestStatusChange(int operation, std::string applicantId) {
+int CLinkSession::RequestStatusChange(LinkOperation operation, std::string applicantId) {
     if (m_childVideoOn.load() && !m_statusRequestPending.load()) {
         {
             CScopedLock hold(m_mutex);
@@ -200,7 +199,7 @@ int CLinkSession::RequestStatusChange(int operation, std::string applicantId) {
         m_statusRequestPending.store(true);
         return 0;
     }
-    NotifyRequestResult(1, applicantId);
+    NotifyRequestResult(RequestOutcome::Failed, applicantId);
     return -1;
 }
 
@@ -212,10 +211,10 @@ void CLinkSession::StatusRequestTask() {
         CScopedLock hold(m_mutex);
         requestId = m_requestApplicantId;
     }
-    const int requested = m_requestOperation;
+    const LinkOperation requested = m_requestOperation;
     const std::string owner = ChildOwnerId();
 
-    int op = 1;
+    LinkOperation op = LinkOperation::Connect;
     std::string target;
     std::string token;
     bool isDisconnect = false;
@@ -226,63 +225,60 @@ void CLinkSession::StatusRequestTask() {
         if (token.empty()) LogLine(std::wstring(L"error token异常为空"));
     };
 
-    if (requested == 1 && !m_replacedGuestId.empty()) {
+    if (requested == LinkOperation::Connect && !m_replacedGuestId.empty()) {
         // Replacing a guest: the connect goes only once his stream is gone.
         if (m_replaceWaiting.load()) return;
-        op = 1;
+        op = LinkOperation::Connect;
         target = requestId;
         m_replacedGuestId.clear();
-    } else if (requested == 1 && !owner.empty()) {
+    } else if (requested == LinkOperation::Connect && !owner.empty()) {
         if (owner == requestId) {
             m_statusRequestPending.store(false);
-            NotifyRequestResult(2, requestId);
+            NotifyRequestResult(RequestOutcome::Declined, requestId);
             return;
         }
-        op = 3;
+        op = LinkOperation::Disconnect;
         target = owner;
         m_replacedGuestId = owner;
         m_replaceWaiting.store(true);
         lookUpToken();
-    } else if (requested == 3) {
-        op = 3;
+    } else if (requested == LinkOperation::Disconnect) {
+        op = LinkOperation::Disconnect;
         target = requestId;
         isDisconnect = true;
         lookUpToken();
-    } else if (requested == 1) {
-        op = 1;
+    } else if (requested == LinkOperation::Connect) {
+        op = LinkOperation::Connect;
         target = requestId;
     } else {
         // Never queued by the console; finished at once so the slot cannot stay full.
         LogLine(std::wstring(L"error 上麦选项异常"));
-        NotifyRequestResult(1, requestId);
+        NotifyRequestResult(RequestOutcome::Failed, requestId);
         m_statusRequestPending.store(false);
         return;
     }
 
     int result = 0;
     std::string tokenOut;
-    int outcome = 0;
-    const int sent = ModifyApplyStatus(op, result, tokenOut, target, token);
+    const int sent = ModifyApplyStatus(static_cast<int>(op), result, tokenOut, target, token);
     if (m_stopping.load()) return;  // nobody is left to tell
-    if (sent != 0) {
-        outcome = 1;
-    } else if (result == 0) {
-        outcome = 2;
-    }
-    if (outcome != 0) {
+    // A refusal ends the request now; an accepted change may end it later.
+    const bool refused = sent != 0 || result == 0;
+    RequestOutcome outcome = sent != 0 ? RequestOutcome::Failed : RequestOutcome::Declined;
+    if (refused) {
         m_acceptedApplicantId.clear();
         m_replacedGuestId.clear();
     } else {
-        if (op == 1) {
+        if (op == LinkOperation::Connect) {
             m_acceptedApplicantId = target;
             StoreToken(target, tokenOut);
             tokenStored = true;
         }
         // Whatever follows (the confirmation, the replacement's connect), the
         // guest's stream is about to start or end.
-        StartFastFollow(op == 1);
+        StartFastFollow(op == LinkOperation::Connect);
         if (isDisconnect) {
-            outcome = 3;
+            outcome = RequestOutcome::Done;
         } else if (tokenStored) {
             // The outcome follows from the refresh that shows him linked.
             m_statusRequestPending.store(false);
@@ -335,7 +331,7 @@ void CLinkSession::VideoInfoTask() {
 
     std::string childVideoUrl;
     std::string childOwner;
-    int childVideo = 1;
+    int childVideo = kChildVideoNone;
     if (m_following) ++m_followPolls;
     if (GetVideoInfo(childVideoUrl, childVideo, childOwner) != 0) return;
     // As for the list: an answer from before a Reset would open the guest's
@@ -344,12 +340,12 @@ void CLinkSession::VideoInfoTask() {
     // wholly after what follows.
     CScopedLock hold(m_mutex);
     if (resets != m_resetCount || m_stopping.load()) return;
-    if (m_following && (childVideo == 2) == m_followExpectLive)
+    if (m_following && (childVideo == kChildVideoLive) == m_followExpectLive)
         EndFastFollow(m_followExpectLive ? L"the guest's stream is live" : L"the guest's stream is gone", true);
 
     if (childVideo != m_childVideoState.load()) {
         // The address is in place before the console is told to open it.
-        if (childVideo == 2) {
+        if (childVideo == kChildVideoLive) {
             m_playUrl = childVideoUrl;
             NotifyGuestStream(true);
             m_childOwnerId = childOwner;
@@ -359,13 +355,13 @@ void CLinkSession::VideoInfoTask() {
         }
         m_childVideoState.store(childVideo);
     }
-    // Any state but 2 means no guest stream, so the replaced guest has gone.
-    if (!m_replacedGuestId.empty() && childVideo != 2) m_replaceWaiting.store(false);
+    // Any state but live means no guest stream, so the replaced guest has gone.
+    if (!m_replacedGuestId.empty() && childVideo != kChildVideoLive) m_replaceWaiting.store(false);
 }
 
 void CLinkSession::OnGuestStreamLost() {
     NotifyGuestStream(false);
-    m_childVideoState.store(1);
+    m_childVideoState.store(kChildVideoNone);
     // Polled again on the next pass: if the guest is still live, the console reopens.
     m_lastVideoInfoTick.store(0);
 }

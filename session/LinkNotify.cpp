@@ -34,7 +34,7 @@ void CLinkSession::NotifyApplicantChanged(const ApplicantRecord& record) {
     }
 }
 
-void CLinkSession::NotifyRequestResult(int outcome, const std::string& applicantId) {
+void CLinkSession::NotifyRequestResult(RequestOutcome outcome, const std::string& applicantId) {
     CScopedLock hold(m_mutex);
     const HWND window = m_consoleWnd.load();
     if (window) {
@@ -43,9 +43,9 @@ void CLinkSession::NotifyRequestResult(int outcome, const std::string& applicant
             *payload = *known;
         } else {
             payload->tavrel_id = applicantId;
-            payload->status = 7;
+            payload->status = kQuit;
         }
-        if (PostMessageW(window, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(outcome),
+        if (PostMessageW(window, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(static_cast<int>(outcome)),
                          reinterpret_cast<LPARAM>(payload.get())))
             payload.release();  // the window's now
         else

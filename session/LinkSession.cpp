@@ -57,12 +57,12 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_resetCount(0),
       m_replayPending(false),
       m_statusRequestPending(false),
-      m_requestOperation(0),
+      m_requestOperation(LinkOperation::Connect),
       m_consoleWnd(nullptr),
       m_source(source),
       m_replaceWaiting(false),
       m_lastVideoInfoTick(0),
-      m_childVideoState(3),
+      m_childVideoState(kChildVideoUnknown),
       m_lastSwitchTick(0),
       m_switchNow(false),
       m_following(false),
@@ -266,12 +266,12 @@ void CLinkSession::RequestSwitch(bool on) {
 
 void CLinkSession::Reset() {
     // Counted first: a refresh or a video-info poll under way must not bring
-    // back, after the 2026 and 2029 below, what this forgets.
+    // back, after the console is told below, what this forgets.
     {
         CScopedLock hold(m_mutex);
         ++m_resetCount;
     }
-    m_childVideoState.store(3);
+    m_childVideoState.store(kChildVideoUnknown);
     NotifySwitchChanged(false);
     NotifyGuestStream(false);
     {
@@ -313,7 +313,7 @@ void CLinkSession::SwitchTask() {
     }
 
     // The service's answer is the confirmed state, whatever was asked for.
-    m_childVideoOn.store(switchState == 1);
+    m_childVideoOn.store(switchState == kSwitchOn);
     if (m_childVideoOn.load()) MarkPlacementDirty();
     NotifySwitchChanged(m_childVideoOn.load());
     m_lastRefreshTick = 0;
@@ -328,13 +328,13 @@ void CLinkSession::ReplayTask() {
     {
         CScopedLock hold(m_mutex);
         for (const auto& record : m_applicants) {
-            if (record->status == 0) {
+            if (record->status == kApplying) {
                 NotifyApplicantChanged(*record);
-            } else if (record->status == 1 || record->status == 5) {
+            } else if (IsLinkedStatus(record->status)) {
                 // A console adds rows only for applicants who apply; the linked
                 // state then marks the row and moves it to the top.
                 ApplicantRecord applying = *record;
-                applying.status = 0;
+                applying.status = kApplying;
                 NotifyApplicantChanged(applying);
                 NotifyApplicantChanged(*record);
             }

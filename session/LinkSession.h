@@ -31,6 +31,7 @@
 #include "ApplicantIndex.h"
 #include "ApplicantRecord.h"
 #include "LinkClock.h"
+#include "LinkCodes.h"
 #include "LinkSessionSource.h"
 
 // An applicant's id with the token the service returned when he was connected;
@@ -83,7 +84,9 @@ public:
     // does not push, forgets the link state instead (Reset).
     void RequestSwitch(bool on);
     // Forgets the link state: the feature off locally, no guest stream, empty
-    // lists; tells the console (2026 and 2029, wParam 0). The service is not told.
+    // lists; tells the console that the feature is off and the guest stream closed
+    // (WM_LINK_SWITCH_CHANGED and WM_LINK_GUEST_STREAM, wParam 0). The service is
+    // not told.
     void Reset();
 
     // The console window that receives the session's messages (null: none).
@@ -98,12 +101,12 @@ public:
 
     // ------------------------------------------------ link requests (console, player)
 
-    // Queues a connect (1) or disconnect (3) of the applicant: 0 when queued;
-    // -1 when refused (feature off or another request pending), after posting
-    // 2028 with outcome 1.
-    int RequestStatusChange(int operation, std::string applicantId);
-    // The guest stream's address that goes with the last 2029 wParam 1 (UTF-8,
-    // as the service sent it).
+    // Queues a connect or disconnect of the applicant: 0 when queued; -1 when
+    // refused (feature off or another request pending), after posting
+    // WM_LINK_REQUEST_RESULT with RequestOutcome::Failed.
+    int RequestStatusChange(LinkOperation operation, std::string applicantId);
+    // The guest stream's address that goes with the last WM_LINK_GUEST_STREAM
+    // wParam 1 (UTF-8, as the service sent it).
     std::string GetPlayUrl();
     // The player lost the guest's stream: the console closes it now and the
     // next pass asks the service again.
@@ -159,7 +162,7 @@ private:
     // ------------------------------------------------ notifications (LinkNotify.cpp)
     void NotifySwitchChanged(bool on);
     void NotifyApplicantChanged(const ApplicantRecord& record);
-    void NotifyRequestResult(int outcome, const std::string& applicantId);
+    void NotifyRequestResult(RequestOutcome outcome, const std::string& applicantId);
     void NotifyGuestStream(bool open);
 
     bool PeriodPassed(DWORD since, DWORD period) const;
@@ -227,7 +230,7 @@ private:
     std::atomic<bool> m_replayPending;
     std::atomic<bool> m_statusRequestPending;
     std::string m_requestApplicantId;  // under m_mutex: a confirmation reads it any time
-    int m_requestOperation;
+    LinkOperation m_requestOperation;
     std::atomic<HWND> m_consoleWnd;   // written under m_mutex
     ILinkSessionSource* m_source;     // under m_mutex; null once stopped
     std::string m_childOwnerId;        // under m_mutex
@@ -235,7 +238,7 @@ private:
     std::atomic<bool> m_replaceWaiting;
     std::string m_acceptedApplicantId;  // worker only
     std::atomic<DWORD> m_lastVideoInfoTick;
-    std::atomic<int> m_childVideoState;
+    std::atomic<int> m_childVideoState;  // a ChildVideoState, or what else the service said
     DWORD m_lastSwitchTick;            // by the holder of m_switchBusy
     // At shutdown the first attempt goes out at once, whatever the period.
     std::atomic<bool> m_switchNow;
@@ -245,7 +248,7 @@ private:
     // the streamer waiting for it. So the video info is polled every 500 ms
     // until the state has changed that way or 10000 ms have passed. Worker only.
     bool m_following;
-    bool m_followExpectLive;  // waiting for child_video 2, else for anything but 2
+    bool m_followExpectLive;  // waiting for kChildVideoLive, else for anything but it
     DWORD m_followStartTick;
     int m_followPolls;
 

@@ -31,7 +31,7 @@ bool TruncateCoordinate(float value, int& out) {
 
 }  // namespace
 
-CVelaroSource::CVelaroSource(XElement* data, ILinkClock* clock) : m_placementView(this) {
+CVelaroSource::CVelaroSource(XElement* data, ILinkClock* clock) : m_placementView(this), m_consoleView(this) {
     m_config.Bind(data);
     m_config.Load();
 
@@ -57,6 +57,7 @@ CVelaroSource::~CVelaroSource() {
     if (console && IsWindow(console)) {
         SendMessageW(console, WM_LINK_GUEST_STREAM, 0, 0);
     }
+    DetachConsole();
     if (m_session) {
         m_session->RequestSwitch(false);
         m_session->Stop();
@@ -266,7 +267,7 @@ void CVelaroSource::ClearPicture() {
     }
 }
 
-void CVelaroSource::RequestStatusChange(int operation, const char* applicantId) {
+void CVelaroSource::RequestStatusChange(LinkOperation operation, const char* applicantId) {
     if (m_session) m_session->RequestStatusChange(operation, applicantId ? std::string(applicantId) : std::string());
 }
 

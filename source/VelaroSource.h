@@ -6,7 +6,7 @@
 //
 // Made by CreateSource, destroyed by the host through the virtual destructor.
 // Owns its link session, its textures and buffers; knows its console window by
-// handle only.
+// handle, and the console knows it only through its link (SourceConsole.cpp).
 #pragma once
 
 #include <OBSApi.h>
@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "ConsoleLink.h"
+#include "LinkCodes.h"
 #include "LinkSession.h"
 #include "LinkSessionSource.h"
 #include "SourceConfig.h"
@@ -45,8 +47,8 @@ public:
     void OnBuffering() override {}
     void OnPlayerEvent(int type, int value1, int value2, int value3) override;
 
-    // Console window: connect (1) or disconnect (3) an applicant.
-    void RequestStatusChange(int operation, const char* applicantId);
+    // Console window: connect or disconnect an applicant.
+    void RequestStatusChange(LinkOperation operation, const char* applicantId);
 
     // Blanks the guest picture. The caller holds m_lock.
     void ClearPicture();
@@ -57,6 +59,8 @@ public:
     HWND ConsoleWindow() const { return m_consoleWnd.load(); }
     void SetConsoleWindow(HWND window);
     IRVPlayerCallback* PlayerCallback() { return this; }
+    // What the source's console window may ask of it (SourceConsole.cpp).
+    IConsoleLink* ConsoleLink() { return &m_consoleView; }
 
     // A consistent copy of the settings, for readers on other threads.
     SourceConfig CopyConfig();
@@ -81,6 +85,23 @@ private:
     };
     typedef std::unique_ptr<Texture, SdkDestroyer> TextureHold;
 
+    // The console's view of the source: its commands go to the source and its
+    // session; it pairs the console in the registry.
+    class ConsoleView : public IConsoleLink {
+    public:
+        explicit ConsoleView(CVelaroSource* owner) : m_owner(owner) {}
+        void RequestStatusChange(LinkOperation operation, const std::string& applicantId) override;
+        std::string GuestPlayUrl() override;
+        IRVPlayerCallback* PlayerSink() override;
+        void ConsoleOpened(CConsoleWindow* console) override;
+        void ConsoleClosed(CConsoleWindow* console) override;
+
+    private:
+        CVelaroSource* m_owner;
+    };
+
+    // The paired console gives no command from now on: called as the source ends.
+    void DetachConsole();
     void MakePlaceholder();
     void DrawPlaceholder(const Vect2& pos, const Vect2& size);
 
@@ -107,4 +128,5 @@ private:
     // this lock (after m_lock where both are held).
     CCriticalSectionLock m_configLock;
     PlacementView m_placementView;
+    ConsoleView m_consoleView;
 };

@@ -1,6 +1,7 @@
 // Pairs every live source with the console window that lists its applicants.
-// It is the only link between the two: a source knows its window by handle
-// only, and a window finds its source here whenever it needs it.
+// A source knows its window by handle only; the console knows its source only
+// through the link it was made with, and the source's side of that link keeps
+// the pairing here (SourceConsole.cpp).
 //
 // One process-wide map, ordered by source address. It owns its entries only,
 // never the sources or windows they point to. No lock: every caller runs on the

@@ -73,7 +73,7 @@ int main() {
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
     DuiLib::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
 
-    auto* console = new CConsoleWindow;
+    auto* console = new CConsoleWindow(nullptr);  // no source: only the messages matter here
     HWND window = console->Create(nullptr, L"", WS_POPUP, 0, 100, 100, 300, 622);
     if (!window) {
         std::printf("the console window could not be made\n");
@@ -84,7 +84,7 @@ int main() {
     Drain();
 
     const int kRows = 1000;
-    for (int i = 0; i < kRows; ++i) SendMessageW(window, WM_LINK_APPLICANT_CHANGED, 0, reinterpret_cast<LPARAM>(Record(i, 0)));
+    for (int i = 0; i < kRows; ++i) SendMessageW(window, WM_LINK_APPLICANT_CHANGED, 0, reinterpret_cast<LPARAM>(Record(i, kApplying)));
     UpdateWindow(window);
     Drain();
     std::printf("console with %d applicant rows (%d in the list)\n", console->CountApplicantRows(),
@@ -95,13 +95,13 @@ int main() {
     for (int round = 0; round < kRounds; ++round) {
         const int id = kRows + round;
         // A new applicant appears at the end...
-        Measure(window, WM_LINK_APPLICANT_CHANGED, 0, Record(id, 0), add);
+        Measure(window, WM_LINK_APPLICANT_CHANGED, 0, Record(id, kApplying), add);
         // ...one deep in the list is linked and moves to the top...
-        Measure(window, WM_LINK_APPLICANT_CHANGED, 0, Record(round * 4, 5), linked);
+        Measure(window, WM_LINK_APPLICANT_CHANGED, 0, Record(round * 4, kLinkedAlt), linked);
         // ...a request ends with a failure (tip, row update, buttons)...
-        Measure(window, WM_LINK_REQUEST_RESULT, 1, Record(round * 4, 0), result);
+        Measure(window, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(RequestOutcome::Failed), Record(round * 4, kApplying), result);
         // ...and the new one leaves again, so the list stays at 1,000 rows.
-        Measure(window, WM_LINK_APPLICANT_CHANGED, 0, Record(id, 7), quit);
+        Measure(window, WM_LINK_APPLICANT_CHANGED, 0, Record(id, kQuit), quit);
     }
     std::printf("%d rounds, each message handled on the window's thread:\n", kRounds);
     Report("add a row (handler)", add.handler);

@@ -7,7 +7,7 @@
 #include <gdiplus.h>
 
 #include "AppliedListItemUI.h"
-#include "ConsoleCreation.h"
+#include "SourceConsole.h"
 #include "DialogBuilderCallbackEx.h"
 #include "HelpPageControl.h"
 #include "LinkMessages.h"
@@ -264,9 +264,9 @@ bool PostApplicant(HWND console, const std::string& id, int status, const std::s
     return false;
 }
 
-bool PostResult(HWND console, int outcome, const std::string& id, int status) {
+bool PostResult(HWND console, RequestOutcome outcome, const std::string& id, int status) {
     ApplicantRecord* record = Payload(id, status);
-    if (PostMessageW(console, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(outcome), reinterpret_cast<LPARAM>(record)))
+    if (PostMessageW(console, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(static_cast<int>(outcome)), reinterpret_cast<LPARAM>(record)))
         return true;
     FreeLinkPayload(record);
     return false;
@@ -318,7 +318,7 @@ void ConsoleTest::SetUp() {
 }
 
 void ConsoleTest::OpenConsole() {
-    m_hwnd = CreateConsoleWindow(m_item, nullptr, kLeft, kTop, kLeft + kWidth, kTop + kHeight);
+    m_hwnd = CreateSourceConsole(m_item, nullptr, kLeft, kTop, kLeft + kWidth, kTop + kHeight);
     ASSERT_NE(m_hwnd, nullptr);
     m_console = SourceRegistry::Instance().FindWindowOf(m_source);
     ASSERT_NE(m_console, nullptr);

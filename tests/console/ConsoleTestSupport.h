@@ -18,6 +18,7 @@
 
 #include "ApplicantRecord.h"
 #include "ConsoleWindow.h"
+#include "LinkCodes.h"
 #include "MessagePump.h"
 #include "ScriptedService.h"
 
@@ -58,7 +59,7 @@ int Brightness(DWORD rgb);  // mean of the three channels
 ApplicantRecord* Payload(const std::string& id, int status, const std::string& nickname = "", int speed = 0);
 bool PostApplicant(HWND console, const std::string& id, int status, const std::string& nickname = "",
                    int speed = 0);
-bool PostResult(HWND console, int outcome, const std::string& id, int status);
+bool PostResult(HWND console, RequestOutcome outcome, const std::string& id, int status);
 
 struct CaptionButton {
     HWND console;

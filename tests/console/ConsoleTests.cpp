@@ -34,13 +34,13 @@ TEST_F(ConsoleTest, CaptionCountsTheRowsFromZeroUpAndBackToZero) {
     EXPECT_EQ(m_host.captions.front(), Count(0));
     EXPECT_EQ(m_host.captionWindows.front(), m_hwnd);
 
-    for (const char* id : {"A", "B", "C", "D"}) ASSERT_TRUE(PostApplicant(m_hwnd, id, 0));
+    for (const char* id : {"A", "B", "C", "D"}) ASSERT_TRUE(PostApplicant(m_hwnd, id, kApplying));
     Drain();
     EXPECT_EQ(m_host.LastCaption(), Count(4));
     EXPECT_EQ(m_console->ApplicantList()->GetCount(), 6);  // the two separators stay first
 
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 7));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "X", 3));  // no such row: nothing to remove
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kQuit));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "X", kKicked));  // no such row: nothing to remove
     PostMessageW(m_hwnd, WM_LINK_APPLICANT_CHANGED, 0, 0);  // no payload: ignored
     PostMessageW(m_hwnd, WM_LINK_REQUEST_RESULT, 3, 0);
     Drain();
@@ -53,7 +53,7 @@ TEST_F(ConsoleTest, CaptionCountsTheRowsFromZeroUpAndBackToZero) {
     Drain();
     EXPECT_EQ(m_console->CountApplicantRows(), 3);
 
-    ASSERT_TRUE(PostApplicant(m_hwnd, "Z", 5));  // linked, without a row: only the mark
+    ASSERT_TRUE(PostApplicant(m_hwnd, "Z", kLinkedAlt));  // linked, without a row: only the mark
     Drain();
     EXPECT_TRUE(m_console->GuestLinked());
     EXPECT_EQ(m_console->CountApplicantRows(), 3);
@@ -68,8 +68,8 @@ TEST_F(ConsoleTest, CaptionCountsTheRowsFromZeroUpAndBackToZero) {
 }
 
 TEST_F(ConsoleTest, ALinkedReportMovesTheRowUnderTheSeparatorsAndMarksTheGuest) {
-    for (const char* id : {"A", "B", "C"}) ASSERT_TRUE(PostApplicant(m_hwnd, id, 0, id, 10));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "C", 5, "C", 20));
+    for (const char* id : {"A", "B", "C"}) ASSERT_TRUE(PostApplicant(m_hwnd, id, kApplying, id, 10));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "C", kLinkedAlt, "C", 20));
     Drain();
     DuiLib::CListUI* list = m_console->ApplicantList();
     CAppliedListItemUI* c = m_console->FindApplicantRow("C");
@@ -82,7 +82,7 @@ TEST_F(ConsoleTest, ALinkedReportMovesTheRowUnderTheSeparatorsAndMarksTheGuest) 
     Capture(m_hwnd);  // laid out: the linked guest stands first, under the two one-pixel rules
     EXPECT_EQ(c->GetPos().top, list->GetBodyPos().top + 2);
 
-    ASSERT_TRUE(PostApplicant(m_hwnd, "Q", 7));  // another applicant quit: the mark goes
+    ASSERT_TRUE(PostApplicant(m_hwnd, "Q", kQuit));  // another applicant quit: the mark goes
     Drain();
     EXPECT_FALSE(m_console->GuestLinked());
     EXPECT_EQ(m_console->CountApplicantRows(), 3);
@@ -90,10 +90,10 @@ TEST_F(ConsoleTest, ALinkedReportMovesTheRowUnderTheSeparatorsAndMarksTheGuest) 
 
 TEST_F(ConsoleTest, ConnectWhileAGuestIsLinkedAsksFirstAndOnlyTheConfirmationConnects) {
     const std::wstring longName = L"一二三四五六七八九十一二三四五六七八九十廿";  // 21 characters
-    ASSERT_TRUE(PostApplicant(m_hwnd, "A", 0, WideToAnsi(longName)));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "E", 0, WideToAnsi(longName.substr(0, 20))));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 0, "guest"));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 1, "guest"));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kApplying, WideToAnsi(longName)));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "E", kApplying, WideToAnsi(longName.substr(0, 20))));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kApplying, "guest"));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kLinked, "guest"));
     Drain();
     ASSERT_TRUE(m_console->GuestLinked());
     auto* prompt = Find(L"VFrameEnsureLinkOther");
@@ -112,7 +112,7 @@ TEST_F(ConsoleTest, ConnectWhileAGuestIsLinkedAsksFirstAndOnlyTheConfirmationCon
         RECT client;
         GetClientRect(m_hwnd, &client);
         EXPECT_TRUE(SameRect(prompt->GetPos(), client));
-        EXPECT_EQ(m_console->PendingOperation(), 0);
+        EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::None);
         Click(m_hwnd, Center(cancel));
         EXPECT_FALSE(prompt->IsVisible());
     }
@@ -126,7 +126,7 @@ TEST_F(ConsoleTest, ConnectWhileAGuestIsLinkedAsksFirstAndOnlyTheConfirmationCon
     Capture(m_hwnd);
     Click(m_hwnd, Center(Find(L"btn_continue_link")));
     EXPECT_FALSE(prompt->IsVisible());
-    EXPECT_EQ(m_console->PendingOperation(), 1);
+    EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::Connect);
     EXPECT_EQ(m_console->FindApplicantRow("A")->StatusLabel()->GetText(), L"正在接入");
     ASSERT_TRUE(PumpUntil([this] { return !ConnectRequests().empty(); }));
     const std::vector<ServiceRequest> requests = ConnectRequests();
@@ -136,9 +136,9 @@ TEST_F(ConsoleTest, ConnectWhileAGuestIsLinkedAsksFirstAndOnlyTheConfirmationCon
 }
 
 TEST_F(ConsoleTest, ConfirmingTheReplaceAfterTheSourceWentLeavesTheButtonsUsable) {
-    ASSERT_TRUE(PostApplicant(m_hwnd, "A", 0));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 0));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 1));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kApplying));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kApplying));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kLinked));
     Drain();
     ClickOperate("A");
     ASSERT_TRUE(Find(L"VFrameEnsureLinkOther")->IsVisible());
@@ -148,22 +148,22 @@ TEST_F(ConsoleTest, ConfirmingTheReplaceAfterTheSourceWentLeavesTheButtonsUsable
     Drain();
     Click(m_hwnd, Center(Find(L"btn_continue_link")));
     EXPECT_FALSE(Find(L"VFrameEnsureLinkOther")->IsVisible());
-    EXPECT_EQ(m_console->PendingOperation(), 0) << "no request went out, so none is pending";
+    EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::None) << "no request went out, so none is pending";
     EXPECT_TRUE(m_console->FindApplicantRow("A")->OperateButton()->IsEnabled());
     EXPECT_TRUE(m_console->FindApplicantRow("B")->OperateButton()->IsEnabled());
     EXPECT_NE(m_console->FindApplicantRow("A")->StatusLabel()->GetText(), L"正在接入");
 }
 
 TEST_F(ConsoleTest, EveryOperateButtonIsDisabledWhileARequestIsOutstanding) {
-    ASSERT_TRUE(PostApplicant(m_hwnd, "A", 0));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 0));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kApplying));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kApplying));
     Drain();
     ClickOperate("A");
-    EXPECT_EQ(m_console->PendingOperation(), 1);
+    EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::Connect);
     ASSERT_TRUE(PumpUntil([this] { return ConnectRequests().size() == 1; }));
     EXPECT_EQ(ConnectRequests()[0].Field("apply_tavrel_id"), "A");
 
-    ASSERT_TRUE(PostApplicant(m_hwnd, "C", 0));  // arrives meanwhile
+    ASSERT_TRUE(PostApplicant(m_hwnd, "C", kApplying));  // arrives meanwhile
     Drain();
     for (const char* id : {"A", "B", "C"})
         EXPECT_FALSE(m_console->FindApplicantRow(id)->OperateButton()->IsEnabled()) << id;
@@ -172,9 +172,9 @@ TEST_F(ConsoleTest, EveryOperateButtonIsDisabledWhileARequestIsOutstanding) {
     EXPECT_EQ(ConnectRequests().size(), 1u);
     EXPECT_EQ(m_console->FindApplicantRow("B")->StatusLabel()->GetText(), L"[申请中]");
 
-    ASSERT_TRUE(PostResult(m_hwnd, 3, "A", 1));
+    ASSERT_TRUE(PostResult(m_hwnd, RequestOutcome::Done, "A", kLinked));
     Drain();
-    EXPECT_EQ(m_console->PendingOperation(), 0);
+    EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::None);
     for (const char* id : {"A", "B", "C"})
         EXPECT_TRUE(m_console->FindApplicantRow(id)->OperateButton()->IsEnabled()) << id;
     EXPECT_FALSE(Find(L"AFrameOperateFailed")->IsVisible());  // done: no failure tip
@@ -188,15 +188,15 @@ protected:
 };
 
 TEST_F(ConsoleRefusedTest, AFailedRequestShowsTheTipOfItsOperation) {
-    ASSERT_TRUE(PostApplicant(m_hwnd, "A", 0));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 0));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kApplying));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kApplying));
     Drain();
     auto* tip = static_cast<CRvAnimalLayoutUI*>(Find(L"AFrameOperateFailed"));
     auto* text = Find(L"labe_failed_tip");
     ASSERT_TRUE(tip && text);
 
     ClickOperate("B");  // the refusal is handled by the same pumping
-    EXPECT_EQ(m_console->PendingOperation(), 0);
+    EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::None);
     EXPECT_TRUE(tip->IsVisible());
     EXPECT_EQ(text->GetText(), L"接入失败...");
     EXPECT_TRUE(SameRect(tip->GetPos(), m_console->ApplicantList()->GetPos()));
@@ -204,18 +204,18 @@ TEST_F(ConsoleRefusedTest, AFailedRequestShowsTheTipOfItsOperation) {
     EXPECT_EQ(m_console->FindApplicantRow("B")->StatusLabel()->GetText(), L"[已退出]");
 
     tip->SetVisible(false);
-    ASSERT_TRUE(PostApplicant(m_hwnd, "A", 5));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kLinkedAlt));
     Drain();
     EXPECT_EQ(m_console->FindApplicantRow("A")->OperateButton()->GetText(), L"断开");
     ClickOperate("A");
-    EXPECT_EQ(m_console->PendingOperation(), 0);
+    EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::None);
     EXPECT_TRUE(tip->IsVisible());
     EXPECT_EQ(text->GetText(), L"断开失败...");
     EXPECT_TRUE(m_console->FindApplicantRow("A")->OperateButton()->IsEnabled());
 
     tip->SetVisible(false);
     text->SetText(L"earlier");
-    ASSERT_TRUE(PostResult(m_hwnd, 2, "A", 5));  // nothing pending: the tip keeps its text
+    ASSERT_TRUE(PostResult(m_hwnd, RequestOutcome::Declined, "A", kLinkedAlt));  // nothing pending: the tip keeps its text
     Drain();
     EXPECT_TRUE(tip->IsVisible());
     EXPECT_EQ(text->GetText(), L"earlier");
@@ -223,8 +223,8 @@ TEST_F(ConsoleRefusedTest, AFailedRequestShowsTheTipOfItsOperation) {
 }
 
 TEST_F(ConsoleTest, ThePlatformPanelCoversTheWholeWindowAboveThePrompt) {
-    ASSERT_TRUE(PostApplicant(m_hwnd, "A", 0));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 5));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kApplying));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kLinkedAlt));
     Drain();
     auto* panel = Find(L"VFrameNotSupportPlatform");
     ASSERT_NE(panel, nullptr);
@@ -266,9 +266,9 @@ TEST_F(ConsoleOnOtherPlatformTest, TheConsoleTellsItselfThePlatformAtItsFirstPai
 TEST_F(ConsoleTest, PayloadsStillQueuedWhenTheWindowGoesAreFreedByIt) {
     OBSControl::InstallCountingAllocator();
     const long long before = OBSControl::GetLiveBlockCount();
-    ASSERT_TRUE(PostApplicant(m_hwnd, "A", 0));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 5));
-    ASSERT_TRUE(PostResult(m_hwnd, 1, "A", 0));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kApplying));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kLinkedAlt));
+    ASSERT_TRUE(PostResult(m_hwnd, RequestOutcome::Failed, "A", kApplying));
     PostMessageW(m_hwnd, WM_LINK_GUEST_STREAM, 0, 0);
     EXPECT_EQ(OBSControl::GetLiveBlockCount(), before + 3);
     DestroyWindow(m_hwnd);
@@ -307,11 +307,11 @@ TEST_F(ConsoleTest, WhileItsModalBoxRunsTheWindowCannotBeClosed) {
 }
 
 TEST_F(ConsoleTest, ScreenshotWithApplicantsALinkedGuestAndThePromptOpen) {
-    ASSERT_TRUE(PostApplicant(m_hwnd, "10086", 0, WideToAnsi(L"春天里的小鹿"), 125));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "10010", 0, WideToAnsi(L"周末去看海"), 64));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "20230", 0, WideToAnsi(L"线上嘉宾阿杰"), 300));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "20230", 5, WideToAnsi(L"线上嘉宾阿杰"), 300));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "30001", 0, WideToAnsi(L"一位很长名字的观众朋友"), 12));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "10086", kApplying, WideToAnsi(L"春天里的小鹿"), 125));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "10010", kApplying, WideToAnsi(L"周末去看海"), 64));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "20230", kApplying, WideToAnsi(L"线上嘉宾阿杰"), 300));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "20230", kLinkedAlt, WideToAnsi(L"线上嘉宾阿杰"), 300));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "30001", kApplying, WideToAnsi(L"一位很长名字的观众朋友"), 12));
     Drain();
     ClickOperate("30001");
     ASSERT_TRUE(Find(L"VFrameEnsureLinkOther")->IsVisible());

@@ -43,9 +43,9 @@ protected:
         OBSControl::SetStreamPlatform(ePlatform_Velaro);
         CScriptedService& service = Service();
         service.ClearAnswers();
-        service.Answer("childvideocontrol.php", answers::Switch(1, 1));
+        service.Answer("childvideocontrol.php", answers::Switch(1, kSwitchOn));
         service.Answer("refreshapplylist.php", answers::ApplyList({}));
-        service.Answer("getvideoinfo.php", answers::VideoInfo(1, "", ""));
+        service.Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoNone, "", ""));
         TavrelHelpInstall(nullptr);
         TavrelHelpSetIdentity("10001", "20002");
         TavrelHelpSetApiBase(service.Base().c_str());
@@ -89,7 +89,7 @@ protected:
 
     // Payload texts stay short: the module frees what it is given with its own
     // allocator, and short strings keep their bytes inside the record.
-    static bool PostApplicantTo(HWND console, const char* id) { return PostApplicant(console, id, 0, "v"); }
+    static bool PostApplicantTo(HWND console, const char* id) { return PostApplicant(console, id, kApplying, "v"); }
 
     HMODULE m_module = nullptr;
     void (*m_unload)() = nullptr;

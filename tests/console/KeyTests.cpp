@@ -43,7 +43,7 @@ using Ids = std::vector<std::string>;
 }  // namespace
 
 TEST_F(ConsoleKeyTest, UpAndDownSelectARowDrawnAsUnderThePointerWhileTheConsoleHasTheKeyboard) {
-    for (const char* id : {"A", "B", "C"}) ASSERT_TRUE(PostApplicant(m_hwnd, id, 0, id));
+    for (const char* id : {"A", "B", "C"}) ASSERT_TRUE(PostApplicant(m_hwnd, id, kApplying, id));
     Drain();
     // A press anywhere in the console gives it the keyboard.
     HoverHeader();
@@ -75,7 +75,7 @@ TEST_F(ConsoleKeyTest, UpAndDownSelectARowDrawnAsUnderThePointerWhileTheConsoleH
     EXPECT_EQ(SelectedRows(), Ids{"B"});
 
     // It stays with the applicant when his row moves to the top.
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 1, "B"));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kLinked, "B"));
     Drain();
     EXPECT_EQ(SelectedRows(), Ids{"B"});
     EXPECT_EQ(m_console->FindApplicantRow("B")->OperateButton()->GetText(), L"断开");
@@ -83,7 +83,7 @@ TEST_F(ConsoleKeyTest, UpAndDownSelectARowDrawnAsUnderThePointerWhileTheConsoleH
     EXPECT_EQ(SelectedRows(), Ids{"A"});
 
     // His row gone, nothing is selected until the next key.
-    ASSERT_TRUE(PostApplicant(m_hwnd, "A", 7, "A"));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kQuit, "A"));
     Drain();
     EXPECT_EQ(m_console->KeySelection(), "");
     Key(m_hwnd, VK_DOWN);
@@ -91,7 +91,7 @@ TEST_F(ConsoleKeyTest, UpAndDownSelectARowDrawnAsUnderThePointerWhileTheConsoleH
 }
 
 TEST_F(ConsoleKeyTest, EnterWorksTheSelectedRowsButtonAsAClickDoes) {
-    for (const char* id : {"A", "B"}) ASSERT_TRUE(PostApplicant(m_hwnd, id, 0, id));
+    for (const char* id : {"A", "B"}) ASSERT_TRUE(PostApplicant(m_hwnd, id, kApplying, id));
     Drain();
     SetFocus(m_hwnd);
     Drain();
@@ -101,7 +101,7 @@ TEST_F(ConsoleKeyTest, EnterWorksTheSelectedRowsButtonAsAClickDoes) {
 
     Key(m_hwnd, VK_DOWN);
     Key(m_hwnd, VK_RETURN);
-    EXPECT_EQ(m_console->PendingOperation(), 1);
+    EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::Connect);
     ASSERT_TRUE(PumpUntil([this] { return !ConnectRequests().empty(); }));
     EXPECT_EQ(ConnectRequests()[0].Field("operation"), "1");
     EXPECT_EQ(ConnectRequests()[0].Field("apply_tavrel_id"), "A");
@@ -111,13 +111,13 @@ TEST_F(ConsoleKeyTest, EnterWorksTheSelectedRowsButtonAsAClickDoes) {
     Key(m_hwnd, VK_RETURN);
     PumpFor(300);
     EXPECT_EQ(ConnectRequests().size(), 1u);
-    EXPECT_EQ(m_console->PendingOperation(), 1);
+    EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::Connect);
 }
 
 TEST_F(ConsoleKeyTest, InTheReplacePromptEscapeCancelsAndEnterConfirms) {
-    ASSERT_TRUE(PostApplicant(m_hwnd, "A", 0, "A"));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 0, "B"));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 1, "B"));  // on air, at the top
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kApplying, "A"));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kApplying, "B"));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kLinked, "B"));  // on air, at the top
     Drain();
     SetFocus(m_hwnd);
     Drain();
@@ -135,13 +135,13 @@ TEST_F(ConsoleKeyTest, InTheReplacePromptEscapeCancelsAndEnterConfirms) {
     EXPECT_FALSE(prompt->IsVisible());
     PumpFor(300);
     EXPECT_TRUE(ConnectRequests().empty());
-    EXPECT_EQ(m_console->PendingOperation(), 0);
+    EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::None);
 
     Key(m_hwnd, VK_RETURN);
     ASSERT_TRUE(prompt->IsVisible());
     Key(m_hwnd, VK_RETURN);
     EXPECT_FALSE(prompt->IsVisible());
-    EXPECT_EQ(m_console->PendingOperation(), 1);
+    EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::Connect);
     ASSERT_TRUE(PumpUntil([this] { return !ConnectRequests().empty(); }));
     EXPECT_EQ(ConnectRequests()[0].Field("operation"), "1");
     EXPECT_EQ(ConnectRequests()[0].Field("apply_tavrel_id"), "A");

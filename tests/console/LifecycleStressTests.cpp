@@ -9,7 +9,7 @@
 
 #include <OBSApiControl.h>
 
-#include "ConsoleCreation.h"
+#include "SourceConsole.h"
 #include "LinkMessages.h"
 #include "LinkSession.h"
 #include "MjpegServer.h"
@@ -54,7 +54,7 @@ protected:
         });
         ASSERT_TRUE(m_camera.Start());
         m_url = m_camera.Url("/guest.mjpg");
-        Service().Answer("getvideoinfo.php", answers::VideoInfo(2, m_url, "B"));
+        Service().Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoLive, m_url, "B"));
     }
 
     LiveSource Make(int number) {
@@ -66,7 +66,7 @@ protected:
         // The session learns the guest's address from its first poll; the
         // console is told to play it as the session tells it.
         PumpUntil([&] { return live.source->Session()->GetPlayUrl() == m_url; });
-        live.console = CreateConsoleWindow(live.item, nullptr, kLeft, kTop, kLeft + kWidth, kTop + kHeight);
+        live.console = CreateSourceConsole(live.item, nullptr, kLeft, kTop, kLeft + kWidth, kTop + kHeight);
         EXPECT_NE(live.console, nullptr);
         if (live.console) PostMessageW(live.console, WM_LINK_GUEST_STREAM, 1, 0);
         live.closeConsoleFirst = (number / kConsoleEvery) % 2 == 0;

@@ -2,7 +2,7 @@
 // player library, with the paired source as the player's callback.
 #include "ConsoleTestSupport.h"
 
-#include "ConsoleCreation.h"
+#include "SourceConsole.h"
 
 #include <OBSApiControl.h>
 
@@ -64,7 +64,7 @@ TEST_F(ConsoleTest, ASecondConsoleForTheSourceEndsThePlaybackOfTheFirst) {
     ASSERT_EQ(PlayerCalls(), (std::vector<std::string>{"create#1 0 500", "callback#1 source"}));
 
     // The host makes the console again while the first one is still there.
-    const HWND second = CreateConsoleWindow(m_item, nullptr, 0, 0, 300, 622);
+    const HWND second = CreateSourceConsole(m_item, nullptr, 0, 0, 300, 622);
     ASSERT_NE(second, nullptr);
     Drain();
     EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"create#1 0 500", "callback#1 source", "stop#1",
@@ -72,6 +72,7 @@ TEST_F(ConsoleTest, ASecondConsoleForTheSourceEndsThePlaybackOfTheFirst) {
     EXPECT_EQ(m_console->Player(), nullptr);
     EXPECT_EQ(LivePlayers(), 0) << "no player is left holding the source as its callback";
     EXPECT_EQ(m_source->ConsoleWindow(), second);
+    EXPECT_EQ(m_console->Link(), nullptr) << "the first console gives the source no command any more";
 
     // Playback now goes through the new console only.
     PostMessageW(second, WM_LINK_GUEST_STREAM, 1, 0);
@@ -101,7 +102,7 @@ protected:
         });
         ASSERT_TRUE(m_camera.Start());
         m_url = m_camera.Url("/guest.mjpg");
-        Service().Answer("getvideoinfo.php", answers::VideoInfo(2, m_url, "B"));
+        Service().Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoLive, m_url, "B"));
     }
 
     bool SourceShowsGreen() {
@@ -123,8 +124,8 @@ TEST_F(GuestPlaybackTest, TheGuestsStreamPlaysIntoTheSourceUntilTheFeatureGoesOf
     // known before the console exists.
     ASSERT_TRUE(PumpUntil([&] { return m_source->Session()->GetPlayUrl() == m_url; }));
     OpenConsole();
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 0));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 5));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kApplying));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kLinkedAlt));
 
     // Nobody tells the new console again: the session replays the live stream to it.
     ASSERT_TRUE(PumpUntil([&] { return PlayerCalls().size() >= 3; }));

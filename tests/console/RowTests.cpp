@@ -150,18 +150,18 @@ TEST_F(RowTest, EachStatusShowsItsTextColourAndOperation) {
     row->SetRecord(nullptr);
     EXPECT_EQ(row->Record()->status, -1);
 
-    row->ShowOperating(1);
+    row->ShowOperating(ConsoleRequest::Connect);
     EXPECT_EQ(row->StatusLabel()->GetText(), L"正在接入");
-    row->ShowOperating(2);
+    row->ShowOperating(ConsoleRequest::Disconnect);
     EXPECT_EQ(row->StatusLabel()->GetText(), L"正在断开");
-    row->ShowOperating(3);
+    row->ShowOperating(ConsoleRequest::None);
     EXPECT_EQ(row->StatusLabel()->GetText(), L"");
     EXPECT_EQ(row->OperateButton()->GetText(), L"");
 }
 
 TEST_F(RowTest, PointerOverARowShowsItsButtonAndLeavingShowsTheStatusAgain) {
-    ASSERT_TRUE(PostApplicant(m_hwnd, "A", 0, "alice", 16));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "B", 0, "bob", 16));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kApplying, "alice", 16));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kApplying, "bob", 16));
     Drain();
     CAppliedListItemUI* a = m_console->FindApplicantRow("A");
     CAppliedListItemUI* b = m_console->FindApplicantRow("B");

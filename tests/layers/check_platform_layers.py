@@ -10,7 +10,7 @@ import os
 import re
 import sys
 
-PRODUCT = ("plugin", "source", "api", "session", "console")
+PRODUCT = ("plugin", "source", "api", "link", "session", "console")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 SOURCES = (".h", ".hpp", ".c", ".cpp", ".rc", ".def")
 
@@ -39,7 +39,7 @@ def main():
                         if os.path.basename(p) != "CMakeLists.txt"}
     # The build may not reach into the product's folders or link its libraries.
     build_ref = re.compile(r"\$\{CMAKE_SOURCE_DIR\}/(%s)\b|\bvelaro_(api|api_core|session|source|console|"
-                           r"console_package|module_core)\b" % "|".join(PRODUCT))
+                           r"console_package|module_core|link|link_codes)\b" % "|".join(PRODUCT))
 
     faults = []
     for path in sorted(files_under(platform, SOURCES)):

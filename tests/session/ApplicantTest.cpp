@@ -20,7 +20,7 @@ const char kVideoInfo[] = "getvideoinfo.php";
 std::vector<std::string> ListOf(CLinkSession& session) {
     std::vector<std::string> out;
     for (const ApplicantRecord& r : session.CopyApplicants())
-        out.push_back(r.tavrel_id + ":" + std::to_string(r.status) + ":" + r.user_nickname);
+        out.push_back(r.tavrel_id + ":" + StatusName(r.status) + ":" + r.user_nickname);
     return out;
 }
 
@@ -57,52 +57,52 @@ TEST_P(MergeTest, FoldsTheFetchedListIntoTheSessionList) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeTest,
     ::testing::Values(
-        MergeCase{"New", {}, "", {{"A", 0, 1, "a"}}, {"2027:A:0"}, {"A:0:a"}},
-        MergeCase{"SameStatusUpdatesNothing", {{"A", 0, 1, "old"}}, "", {{"A", 0, 2, "new"}},
-                  {}, {"A:0:old"}},
-        MergeCase{"BackToApplyingSendsQuitCopyFirst", {{"A", 1, 1, "a"}}, "", {{"A", 0, 2, "a"}},
-                  {"2027:A:7", "2027:A:0"}, {"A:0:a"}},
+        MergeCase{"New", {}, "", {{"A", kApplying, 1, "a"}}, {"applicant:A:applying"}, {"A:applying:a"}},
+        MergeCase{"SameStatusUpdatesNothing", {{"A", kApplying, 1, "old"}}, "", {{"A", kApplying, 2, "new"}},
+                  {}, {"A:applying:old"}},
+        MergeCase{"BackToApplyingSendsQuitCopyFirst", {{"A", kLinked, 1, "a"}}, "", {{"A", kApplying, 2, "a"}},
+                  {"applicant:A:quit", "applicant:A:applying"}, {"A:applying:a"}},
         MergeCase{"RemovedStatuses",
-                  {{"A", 0, 1, "a"}, {"B", 0, 1, "b"}, {"C", 1, 1, "c"}, {"D", 5, 1, "d"},
-                   {"E", 2, 1, "e"}},
+                  {{"A", kApplying, 1, "a"}, {"B", kApplying, 1, "b"}, {"C", kLinked, 1, "c"}, {"D", kLinkedAlt, 1, "d"},
+                   {"E", kRejected, 1, "e"}},
                   "",
-                  {{"A", 3, 2, "a"}, {"B", 4, 2, "b"}, {"C", 6, 2, "c"}, {"D", 7, 2, "d"}},
-                  {"2027:A:3", "2027:B:4", "2027:C:6", "2027:D:7"},
-                  {"E:2:e"}},
-        MergeCase{"FirstSeenGoneIsAnnouncedNotKept", {}, "", {{"A", 6, 1, "a"}}, {"2027:A:6"},
+                  {{"A", kKicked, 2, "a"}, {"B", kTimedOut, 2, "b"}, {"C", kLeftLink, 2, "c"}, {"D", kQuit, 2, "d"}},
+                  {"applicant:A:kicked", "applicant:B:timed-out", "applicant:C:left", "applicant:D:quit"},
+                  {"E:rejected:e"}},
+        MergeCase{"FirstSeenGoneIsAnnouncedNotKept", {}, "", {{"A", kLeftLink, 1, "a"}}, {"applicant:A:left"},
                   {}},
-        MergeCase{"OtherStatusIsKept", {{"A", 0, 1, "a"}}, "", {{"A", 9, 2, "a"}}, {"2027:A:9"},
+        MergeCase{"OtherStatusIsKept", {{"A", kApplying, 1, "a"}}, "", {{"A", 9, 2, "a"}}, {"applicant:A:9"},
                   {"A:9:a"}},
-        MergeCase{"AcceptedShowsLinked", {{"A", 0, 1, "a"}}, "A", {{"A", 1, 2, "a"}},
-                  {"2028(3):A:1", "2027:A:1"}, {"A:1:a"}},
-        MergeCase{"AcceptedShowsLinked5", {}, "A", {{"A", 5, 2, "a"}},
-                  {"2028(3):A:5", "2027:A:5"}, {"A:5:a"}},
-        MergeCase{"AcceptedShowsRejected", {{"A", 0, 1, "a"}}, "A", {{"A", 2, 2, "a"}},
-                  {"2028(2):A:2", "2027:A:2"}, {"A:2:a"}},
-        MergeCase{"AcceptedTimedOutIsRemovedFirst", {{"A", 0, 1, "a"}}, "A", {{"A", 4, 2, "a"}},
-                  {"2028(2):A:7", "2027:A:4"}, {}},
-        MergeCase{"AcceptedOnlyOnce", {{"A", 0, 1, "a"}}, "A", {{"A", 1, 2, "a"}, {"A", 2, 3, "a"}},
-                  {"2028(3):A:1", "2027:A:1", "2027:A:2"}, {"A:2:a"}},
-        MergeCase{"EmptyIdIsIgnored", {}, "", {{"", 0, 77, "x"}}, {}, {}},
+        MergeCase{"AcceptedShowsLinked", {{"A", kApplying, 1, "a"}}, "A", {{"A", kLinked, 2, "a"}},
+                  {"result(done):A:linked", "applicant:A:linked"}, {"A:linked:a"}},
+        MergeCase{"AcceptedShowsLinked5", {}, "A", {{"A", kLinkedAlt, 2, "a"}},
+                  {"result(done):A:linked-alt", "applicant:A:linked-alt"}, {"A:linked-alt:a"}},
+        MergeCase{"AcceptedShowsRejected", {{"A", kApplying, 1, "a"}}, "A", {{"A", kRejected, 2, "a"}},
+                  {"result(declined):A:rejected", "applicant:A:rejected"}, {"A:rejected:a"}},
+        MergeCase{"AcceptedTimedOutIsRemovedFirst", {{"A", kApplying, 1, "a"}}, "A", {{"A", kTimedOut, 2, "a"}},
+                  {"result(declined):A:quit", "applicant:A:timed-out"}, {}},
+        MergeCase{"AcceptedOnlyOnce", {{"A", kApplying, 1, "a"}}, "A", {{"A", kLinked, 2, "a"}, {"A", kRejected, 3, "a"}},
+                  {"result(done):A:linked", "applicant:A:linked", "applicant:A:rejected"}, {"A:rejected:a"}},
+        MergeCase{"EmptyIdIsIgnored", {}, "", {{"", kApplying, 77, "x"}}, {}, {}},
         MergeCase{"DuplicatesInOneAnswer", {}, "",
-                  {{"A", 0, 1, "first"}, {"A", 0, 2, "second"}, {"A", 1, 3, "third"}},
-                  {"2027:A:0", "2027:A:1"}, {"A:1:third"}},
+                  {{"A", kApplying, 1, "first"}, {"A", kApplying, 2, "second"}, {"A", kLinked, 3, "third"}},
+                  {"applicant:A:applying", "applicant:A:linked"}, {"A:linked:third"}},
         MergeCase{"OrderOfFirstAppearanceSurvivesRemoval",
-                  {{"A", 0, 1, "a"}, {"B", 0, 1, "b"}, {"C", 0, 1, "c"}}, "",
-                  {{"B", 6, 2, "b"}, {"D", 0, 2, "d"}, {"B", 0, 3, "b2"}},
-                  {"2027:B:6", "2027:D:0", "2027:B:0"},
-                  {"A:0:a", "C:0:c", "D:0:d", "B:0:b2"}}),
+                  {{"A", kApplying, 1, "a"}, {"B", kApplying, 1, "b"}, {"C", kApplying, 1, "c"}}, "",
+                  {{"B", kLeftLink, 2, "b"}, {"D", kApplying, 2, "d"}, {"B", kApplying, 3, "b2"}},
+                  {"applicant:B:left", "applicant:D:applying", "applicant:B:applying"},
+                  {"A:applying:a", "C:applying:c", "D:applying:d", "B:applying:b2"}}),
     [](const ::testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
 
 TEST_F(SessionTest, ConfirmationIsBuiltForTheNewerRequestInTheSlot) {
     MakeSession();
     SwitchOn();
     AcceptConnect("A", "token-a");
-    ASSERT_EQ(m_session->RequestStatusChange(3, "B"), 0);  // queued, not yet sent
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "B"), 0);  // queued, not yet sent
 
-    CFetchedList fetched({{"A", 1, 2, "a"}});
+    CFetchedList fetched({{"A", kLinked, 2, "a"}});
     m_session->MergeApplicants(fetched.List());
-    EXPECT_THAT(Received(), ElementsAre("2028(3):B:7", "2027:A:1"));
+    EXPECT_THAT(Received(), ElementsAre("result(done):B:quit", "applicant:A:linked"));
 }
 
 // ------------------------------------------------ refresh
@@ -110,7 +110,7 @@ TEST_F(SessionTest, ConfirmationIsBuiltForTheNewerRequestInTheSlot) {
 TEST_F(SessionTest, RefreshCursorIsTheLastEntrysStampAndPayloadsAreDeepCopies) {
     MakeSession();
     SwitchOn();
-    Service().Answer(kRefresh, answers::ApplyList({{"A", 0, 99, "a"}, {"", 0, 77, ""}}));
+    Service().Answer(kRefresh, answers::ApplyList({{"A", kApplying, 99, "a"}, {"", kApplying, 77, ""}}));
     m_session->RefreshTask();
     m_session->RefreshTask();  // within the period: nothing
 
@@ -138,7 +138,7 @@ TEST_F(SessionTest, RefreshCursorIsTheLastEntrysStampAndPayloadsAreDeepCopies) {
     ASSERT_EQ(refreshes.size(), 3u);
     EXPECT_EQ(refreshes[1].Field("last_request_updatetime"), "77");
     EXPECT_EQ(refreshes[2].Field("last_request_updatetime"), "77");
-    EXPECT_THAT(ListOf(*m_session), ElementsAre("A:0:a"));
+    EXPECT_THAT(ListOf(*m_session), ElementsAre("A:applying:a"));
 }
 
 TEST_F(SessionTest, RefreshNeedsTheFeatureOnAndThePush) {
@@ -158,38 +158,38 @@ TEST_F(SessionTest, RefreshNeedsTheFeatureOnAndThePush) {
 
 TEST_F(SessionTest, RequestsAreRefusedWhileOffOrWhileTheSlotIsFull) {
     MakeSession();
-    EXPECT_EQ(m_session->RequestStatusChange(1, "X"), -1);
-    EXPECT_THAT(Received(), ElementsAre("2028(1):X:7"));
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "X"), -1);
+    EXPECT_THAT(Received(), ElementsAre("result(failed):X:quit"));
     SwitchOn();
-    CFetchedList known({{"A", 0, 1, "a"}});
+    CFetchedList known({{"A", kApplying, 1, "a"}});
     m_session->MergeApplicants(known.List());
     m_window->Pump();
     m_window->Clear();
 
-    EXPECT_EQ(m_session->RequestStatusChange(1, "A"), 0);
-    EXPECT_EQ(m_session->RequestStatusChange(3, "B"), -1);
-    EXPECT_EQ(m_session->RequestStatusChange(1, "A"), -1);
-    EXPECT_THAT(Received(), ElementsAre("2028(1):B:7", "2028(1):A:0"));
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), 0);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "B"), -1);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), -1);
+    EXPECT_THAT(Received(), ElementsAre("result(failed):B:quit", "result(failed):A:applying"));
     EXPECT_TRUE(m_session->IsStatusRequestPending());
     EXPECT_EQ(Service().Count(kModify), 0u) << "the refusals send nothing";
 }
 
-struct RequestOutcome {
+struct OutcomeCase {
     const char* name;
-    int operation;
+    LinkOperation operation;
     int httpStatus;
     std::string answer;
     const char* message;
 };
 
 class RequestOutcomeTest : public SessionTest,
-                           public ::testing::WithParamInterface<RequestOutcome> {};
+                           public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(RequestOutcomeTest, EndsWithItsOutcomeAndEmptiesTheSlot) {
-    const RequestOutcome& c = GetParam();
+    const OutcomeCase& c = GetParam();
     MakeSession();
     SwitchOn();
-    CFetchedList known({{"A", c.operation == 3 ? 1 : 0, 1, "a"}});
+    CFetchedList known({{"A", c.operation == LinkOperation::Disconnect ? kLinked : kApplying, 1, "a"}});
     m_session->MergeApplicants(known.List());
     m_window->Pump();
     m_window->Clear();
@@ -200,7 +200,7 @@ TEST_P(RequestOutcomeTest, EndsWithItsOutcomeAndEmptiesTheSlot) {
 
     const auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].Field("operation"), std::to_string(c.operation));
+    EXPECT_EQ(sent[0].Field("operation"), std::to_string(static_cast<int>(c.operation)));
     EXPECT_EQ(sent[0].Field("apply_tavrel_id"), "A");
     EXPECT_THAT(Received(), ElementsAre(c.message));
     EXPECT_FALSE(m_session->IsStatusRequestPending());
@@ -211,23 +211,23 @@ TEST_P(RequestOutcomeTest, EndsWithItsOutcomeAndEmptiesTheSlot) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, RequestOutcomeTest,
     ::testing::Values(
-        RequestOutcome{"ConnectFails", 1, 500, "{}", "2028(1):A:0"},
-        RequestOutcome{"ConnectRefusedByService", 1, 200, answers::Failure(), "2028(1):A:0"},
-        RequestOutcome{"ConnectNotGranted", 1, 200, answers::Modify(0, ""), "2028(2):A:0"},
-        RequestOutcome{"DisconnectDone", 3, 200, answers::Modify(1, ""), "2028(3):A:1"},
-        RequestOutcome{"DisconnectFails", 3, 500, "{}", "2028(1):A:1"},
-        RequestOutcome{"DisconnectNotGranted", 3, 200, answers::Modify(0, ""), "2028(2):A:1"}),
-    [](const ::testing::TestParamInfo<RequestOutcome>& info) { return info.param.name; });
+        OutcomeCase{"ConnectFails", LinkOperation::Connect, 500, "{}", "result(failed):A:applying"},
+        OutcomeCase{"ConnectRefusedByService", LinkOperation::Connect, 200, answers::Failure(), "result(failed):A:applying"},
+        OutcomeCase{"ConnectNotGranted", LinkOperation::Connect, 200, answers::Modify(0, ""), "result(declined):A:applying"},
+        OutcomeCase{"DisconnectDone", LinkOperation::Disconnect, 200, answers::Modify(1, ""), "result(done):A:linked"},
+        OutcomeCase{"DisconnectFails", LinkOperation::Disconnect, 500, "{}", "result(failed):A:linked"},
+        OutcomeCase{"DisconnectNotGranted", LinkOperation::Disconnect, 200, answers::Modify(0, ""), "result(declined):A:linked"}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
 
 TEST_F(SessionTest, DisconnectSendsTheKeptTokenWhichGoesWithTheRecord) {
     MakeSession();
     SwitchOn();
     AcceptConnect("A", "tok-A");
     EXPECT_EQ(Service().Requests(kModify)[0].Field("token"), "") << "a connect sends no token";
-    CFetchedList linked({{"A", 1, 2, "a"}});
+    CFetchedList linked({{"A", kLinked, 2, "a"}});
     m_session->MergeApplicants(linked.List());
 
-    ASSERT_EQ(m_session->RequestStatusChange(3, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), 0);
     m_session->StatusRequestTask();
     const auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 2u);
@@ -235,16 +235,16 @@ TEST_F(SessionTest, DisconnectSendsTheKeptTokenWhichGoesWithTheRecord) {
     EXPECT_EQ(sent[1].Field("token"), "tok-A");
     EXPECT_EQ(m_session->TokenOf("A"), "tok-A") << "a disconnect keeps the token";
 
-    CFetchedList left({{"A", 6, 3, "a"}});
+    CFetchedList left({{"A", kLeftLink, 3, "a"}});
     m_session->MergeApplicants(left.List());
     EXPECT_EQ(m_session->TokenOf("A"), "");
-    EXPECT_THAT(Received(), ElementsAre("2028(3):A:1", "2027:A:1", "2028(3):A:1", "2027:A:6"));
+    EXPECT_THAT(Received(), ElementsAre("result(done):A:linked", "applicant:A:linked", "result(done):A:linked", "applicant:A:left"));
 }
 
 TEST_F(SessionTest, DisconnectWithoutTokenIsLoggedAndSentEmpty) {
     MakeSession();
     SwitchOn();
-    ASSERT_EQ(m_session->RequestStatusChange(3, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), 0);
     m_session->StatusRequestTask();
     EXPECT_TRUE(Logged(L"error token异常为空"));
     const auto sent = Service().Requests(kModify);
@@ -255,14 +255,14 @@ TEST_F(SessionTest, DisconnectWithoutTokenIsLoggedAndSentEmpty) {
 TEST_F(SessionTest, ConnectForTheLiveGuestIsNotGrantedAndNotSent) {
     MakeSession();
     SwitchOn();
-    Service().Answer(kVideoInfo, answers::VideoInfo(2, "http://guest/A", "A"));
+    Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A"));
     m_session->VideoInfoTask();
     m_window->Pump();
     m_window->Clear();
 
-    ASSERT_EQ(m_session->RequestStatusChange(1, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), 0);
     m_session->StatusRequestTask();
-    EXPECT_THAT(Received(), ElementsAre("2028(2):A:7"));
+    EXPECT_THAT(Received(), ElementsAre("result(declined):A:quit"));
     EXPECT_EQ(Service().Count(kModify), 0u);
     EXPECT_FALSE(m_session->IsStatusRequestPending());
 }
@@ -271,14 +271,14 @@ TEST_F(SessionTest, ReplacingTheLiveGuestDisconnectsHimFirstAndWaitsForHisStream
     MakeSession();
     SwitchOn();
     AcceptConnect("A", "tok-A");
-    CFetchedList applicants({{"A", 1, 2, "a"}, {"B", 0, 2, "b"}});
+    CFetchedList applicants({{"A", kLinked, 2, "a"}, {"B", kApplying, 2, "b"}});
     m_session->MergeApplicants(applicants.List());
-    Service().Answer(kVideoInfo, answers::VideoInfo(2, "http://guest/A", "A"));
+    Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A"));
     m_session->VideoInfoTask();
     m_window->Pump();
     m_window->Clear();
 
-    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
     m_session->StatusRequestTask();
     auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 2u);
@@ -293,10 +293,10 @@ TEST_F(SessionTest, ReplacingTheLiveGuestDisconnectsHimFirstAndWaitsForHisStream
     m_session->StatusRequestTask();
     EXPECT_EQ(Service().Count(kModify), 2u);
     EXPECT_TRUE(m_session->IsStatusRequestPending());
-    EXPECT_EQ(m_session->RequestStatusChange(3, "A"), -1);
-    EXPECT_THAT(Received(), ElementsAre("2028(1):A:1"));
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), -1);
+    EXPECT_THAT(Received(), ElementsAre("result(failed):A:linked"));
 
-    Service().Answer(kVideoInfo, answers::VideoInfo(1, "", ""));
+    Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoNone, "", ""));
     Service().Answer(kModify, answers::Modify(1, "tok-B"));
     m_clock.Advance(5000);
     m_session->VideoInfoTask();
@@ -310,28 +310,28 @@ TEST_F(SessionTest, ReplacingTheLiveGuestDisconnectsHimFirstAndWaitsForHisStream
     EXPECT_EQ(m_session->TokenOf("B"), "tok-B");
 
     // B's connect is confirmed by the next list, as any other connect.
-    CFetchedList linked({{"A", 6, 3, "a"}, {"B", 1, 3, "b"}});
+    CFetchedList linked({{"A", kLeftLink, 3, "a"}, {"B", kLinked, 3, "b"}});
     m_session->MergeApplicants(linked.List());
-    EXPECT_THAT(Received(), ElementsAre("2028(1):A:1", "2029(0)", "2027:A:6", "2028(3):B:1",
-                                        "2027:B:1"));
+    EXPECT_THAT(Received(), ElementsAre("result(failed):A:linked", "stream(close)", "applicant:A:left", "result(done):B:linked",
+                                        "applicant:B:linked"));
 }
 
 TEST_F(SessionTest, FailedReplacingDisconnectEndsTheRequest) {
     MakeSession();
     SwitchOn();
-    Service().Answer(kVideoInfo, answers::VideoInfo(2, "http://guest/A", "A"));
+    Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A"));
     m_session->VideoInfoTask();
     m_window->Pump();
     m_window->Clear();
 
     Service().Answer(kModify, answers::Modify(0, ""));
-    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
     m_session->StatusRequestTask();
-    EXPECT_THAT(Received(), ElementsAre("2028(2):B:7"));
+    EXPECT_THAT(Received(), ElementsAre("result(declined):B:quit"));
     EXPECT_FALSE(m_session->IsStatusRequestPending());
 
     // The next connect starts a new replacement rather than taking the old one's place.
-    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
     m_session->StatusRequestTask();
     const auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 2u);
@@ -341,10 +341,10 @@ TEST_F(SessionTest, FailedReplacingDisconnectEndsTheRequest) {
 TEST_F(SessionTest, UnknownOperationIsLoggedAndFinishedWithOutcome1) {
     MakeSession();
     SwitchOn();
-    ASSERT_EQ(m_session->RequestStatusChange(2, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(static_cast<LinkOperation>(2), "A"), 0);
     m_session->StatusRequestTask();
     EXPECT_TRUE(Logged(L"error 上麦选项异常"));
-    EXPECT_THAT(Received(), ElementsAre("2028(1):A:7"));
+    EXPECT_THAT(Received(), ElementsAre("result(failed):A:quit"));
     EXPECT_FALSE(m_session->IsStatusRequestPending());
     EXPECT_EQ(Service().Count(kModify), 0u);
 }
@@ -354,12 +354,12 @@ TEST_F(SessionTest, FailedRequestDropsTheAwaitedConfirmation) {
     SwitchOn();
     AcceptConnect("A", "tok-A");
     Service().Answer(kModify, "{}", 500);
-    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
     m_session->StatusRequestTask();
 
-    CFetchedList linked({{"A", 1, 2, "a"}});
+    CFetchedList linked({{"A", kLinked, 2, "a"}});
     m_session->MergeApplicants(linked.List());
-    EXPECT_THAT(Received(), ElementsAre("2028(1):B:7", "2027:A:1"));
+    EXPECT_THAT(Received(), ElementsAre("result(failed):B:quit", "applicant:A:linked"));
 }
 
 // ------------------------------------------------ guest stream
@@ -367,13 +367,13 @@ TEST_F(SessionTest, FailedRequestDropsTheAwaitedConfirmation) {
 TEST_F(SessionTest, VideoInfoFollowsTheChildVideoState) {
     MakeSession();
     m_session->VideoInfoTask();  // 3 -> 1
-    Service().Answer(kVideoInfo, answers::VideoInfo(2, "http://guest/A", "A"));
+    Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A"));
     m_clock.Advance(5000);
     m_session->VideoInfoTask();  // 1 -> 2
     EXPECT_EQ(m_session->GetPlayUrl(), "http://guest/A");
 
     // While it stays 2 a new address or owner is not taken over.
-    Service().Answer(kVideoInfo, answers::VideoInfo(2, "http://guest/B", "B"));
+    Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/B", "B"));
     m_clock.Advance(5000);
     m_session->VideoInfoTask();
     EXPECT_EQ(m_session->GetPlayUrl(), "http://guest/A");
@@ -382,13 +382,13 @@ TEST_F(SessionTest, VideoInfoFollowsTheChildVideoState) {
     m_clock.Advance(5000);
     m_session->VideoInfoTask();  // failed: nothing changes
 
-    Service().Answer(kVideoInfo, answers::VideoInfo(1, "", ""));
+    Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoNone, "", ""));
     m_clock.Advance(4999);
     m_session->VideoInfoTask();  // not due yet
     m_clock.Advance(1);
     m_session->VideoInfoTask();  // 2 -> 1
     EXPECT_EQ(Service().Count(kVideoInfo), 5u);
-    EXPECT_THAT(Received(), ElementsAre("2029(0)", "2029(1)", "2029(0)"));
+    EXPECT_THAT(Received(), ElementsAre("stream(close)", "stream(open)", "stream(close)"));
 
     OBSControl::SetPushing(false);
     m_clock.Advance(5000);
@@ -398,15 +398,15 @@ TEST_F(SessionTest, VideoInfoFollowsTheChildVideoState) {
 
 TEST_F(SessionTest, LostGuestStreamClosesAtOnceAndReopensAfterTheNextPoll) {
     MakeSession();
-    Service().Answer(kVideoInfo, answers::VideoInfo(2, "http://guest/A", "A"));
+    Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A"));
     m_session->VideoInfoTask();
     m_window->Pump();
     m_window->Clear();
 
     m_session->OnGuestStreamLost();
-    EXPECT_THAT(Received(), ElementsAre("2029(0)"));
+    EXPECT_THAT(Received(), ElementsAre("stream(close)"));
     m_session->VideoInfoTask();  // due at once, no time passed
-    EXPECT_THAT(Received(), ElementsAre("2029(0)", "2029(1)"));
+    EXPECT_THAT(Received(), ElementsAre("stream(close)", "stream(open)"));
     EXPECT_EQ(Service().Count(kVideoInfo), 2u);
 }
 
@@ -420,19 +420,19 @@ TEST_F(SessionTest, AnAnswerAskedForBeforeAResetIsDroppedAfterIt) {
     SwitchOn();
     Service().AnswerWith(kRefresh, [&](const ServiceRequest&) {
         m_session->Reset();
-        return ServiceAnswer{200, answers::ApplyList({{"A", 0, 1, "a"}})};
+        return ServiceAnswer{200, answers::ApplyList({{"A", kApplying, 1, "a"}})};
     });
     m_session->RefreshTask();
     EXPECT_THAT(ListOf(*m_session), IsEmpty());
-    EXPECT_THAT(Received(), ElementsAre("2026(0)", "2029(0)")) << "no row after the feature went off";
+    EXPECT_THAT(Received(), ElementsAre("switch(off)", "stream(close)")) << "no row after the feature went off";
 
     m_window->Clear();
     Service().AnswerWith(kVideoInfo, [&](const ServiceRequest&) {
         m_session->Reset();
-        return ServiceAnswer{200, answers::VideoInfo(2, "http://guest/A", "A")};
+        return ServiceAnswer{200, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A")};
     });
     m_session->VideoInfoTask();
-    EXPECT_THAT(Received(), ElementsAre("2026(0)", "2029(0)")) << "the guest's stream is not opened again";
+    EXPECT_THAT(Received(), ElementsAre("switch(off)", "stream(close)")) << "the guest's stream is not opened again";
     EXPECT_EQ(m_session->GetPlayUrl(), "");
 }
 

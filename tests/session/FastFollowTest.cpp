@@ -89,8 +89,8 @@ const wchar_t kStartGone[] =
 
 struct FollowCase {
     const char* name;
-    int operation;    // what the streamer asks for, 1 or 3
-    int stateBefore;  // the guest's stream before: 1 none, 2 live
+    LinkOperation operation;  // what the streamer asks for
+    int stateBefore;  // the guest's stream before, a ChildVideoState
     int changedTo;    // what the service reports from the `changeAfter`th poll after the request on; 0: no change
     int changeAfter;
     std::vector<DWORD> polls;  // ticks of the polls after the request, from its own tick
@@ -110,11 +110,11 @@ TEST_P(FastFollowTest, PollsEvery500msUntilTheStreamChangedThenEvery5000ms) {
     m_session->RequestSwitch(true);
     m_session->Start();
     ASSERT_TRUE(WaitUntil([&] { return m_session->IsChildVideoOn() && Service().Count(kVideoInfo) >= 1; }));
-    if (c.stateBefore == 2) {
+    if (c.stateBefore == kChildVideoLive) {
         // His stream is known live, so the session connects nobody else first.
         ASSERT_TRUE(WaitUntil([&] {
             for (const std::string& m : Received())
-                if (m == "2029(1)") return true;
+                if (m == "stream(open)") return true;
             return false;
         }));
     }
@@ -138,19 +138,19 @@ TEST_P(FastFollowTest, PollsEvery500msUntilTheStreamChangedThenEvery5000ms) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FastFollowTest,
     ::testing::Values(
-        FollowCase{"ConnectUntilHisStreamIsLive", 1, 1, 2, 3, {0, 500, 1000, 6000},
+        FollowCase{"ConnectUntilHisStreamIsLive", LinkOperation::Connect, kChildVideoNone, kChildVideoLive, 3, {0, 500, 1000, 6000},
                    {kStartLive,
                     L"VelaroPlugin fast follow end: the guest's stream is live, 3 poll(s) in 1000 ms; video info every "
                     L"5000 ms again"}},
-        FollowCase{"DisconnectUntilHisStreamIsGone", 3, 2, 1, 2, {0, 500, 5500},
+        FollowCase{"DisconnectUntilHisStreamIsGone", LinkOperation::Disconnect, kChildVideoLive, kChildVideoNone, 2, {0, 500, 5500},
                    {kStartGone,
                     L"VelaroPlugin fast follow end: the guest's stream is gone, 2 poll(s) in 500 ms; video info every "
                     L"5000 ms again"}},
-        FollowCase{"StreamAlreadyLiveAtTheFirstPoll", 1, 1, 2, 1, {0, 5000},
+        FollowCase{"StreamAlreadyLiveAtTheFirstPoll", LinkOperation::Connect, kChildVideoNone, kChildVideoLive, 1, {0, 5000},
                    {kStartLive,
                     L"VelaroPlugin fast follow end: the guest's stream is live, 1 poll(s) in 0 ms; video info every "
                     L"5000 ms again"}},
-        FollowCase{"NoChangeFor10s", 1, 1, 0, 0,
+        FollowCase{"NoChangeFor10s", LinkOperation::Connect, kChildVideoNone, 0, 0,
                    {0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5500, 6000, 6500, 7000, 7500, 8000,
                     8500, 9000, 9500, 14500},
                    {kStartLive,
@@ -169,7 +169,7 @@ TEST_F(SessionTest, NoFastFollowAfterARequestThatWasNotGranted) {
     m_session->RequestSwitch(true);
     m_session->Start();
     ASSERT_TRUE(WaitUntil([&] { return m_session->IsChildVideoOn(); }));
-    ASSERT_EQ(m_session->RequestStatusChange(1, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), 0);
     ASSERT_TRUE(WaitUntil([&] { return Service().Count(kModify) == 1; }));
     const DWORD sent = Service().Requests(kModify)[0].tick;
     ASSERT_TRUE(WaitUntil([&] { return PollsSince(Service(), sent + 1).size() >= 2; }));
@@ -197,11 +197,11 @@ TEST_F(SessionTest, ReplacementIsFollowedThroughBothChanges) {
     m_session->Start();
     ASSERT_TRUE(WaitUntil([&] {
         for (const std::string& m : Received())
-            if (m == "2029(1)") return true;
+            if (m == "stream(open)") return true;
         return false;
     }));
 
-    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
     ASSERT_TRUE(WaitUntil([&] { return Service().Count(kModify) == 2; }));
     const auto modifies = Service().Requests(kModify);
     EXPECT_EQ(modifies[0].Field("operation"), "3");
@@ -234,11 +234,11 @@ TEST_F(SessionTest, ANewerLinkChangeTakesOverTheFollow) {
     m_session->RequestSwitch(true);
     m_session->Start();
     ASSERT_TRUE(WaitUntil([&] { return m_session->IsChildVideoOn(); }));
-    ASSERT_EQ(m_session->RequestStatusChange(1, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), 0);
     ASSERT_TRUE(WaitUntil([&] { return Service().Count(kModify) == 1; }));
     const DWORD connected = Service().Requests(kModify)[0].tick;
     ASSERT_TRUE(WaitUntil([&] { return PollsSince(Service(), connected).size() >= 2; }));
-    ASSERT_EQ(m_session->RequestStatusChange(3, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), 0);
     ASSERT_TRUE(WaitUntil([&] { return Service().Count(kModify) == 2; }));
     ASSERT_TRUE(WaitUntil([&] { return FollowLines(LogLines()).size() >= 4; }));
     EXPECT_EQ(m_session->Stop(), 0);

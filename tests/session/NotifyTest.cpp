@@ -20,10 +20,10 @@ long CountOf(const std::vector<std::wstring>& lines, const std::wstring& line) {
 TEST_F(SessionTest, NothingIsPostedBeforeTheWindowIsSet) {
     MakeSession(false);
     SwitchOn();
-    CFetchedList first({{"A", 0, 1, "a"}});
+    CFetchedList first({{"A", kApplying, 1, "a"}});
     m_session->MergeApplicants(first.List());
-    EXPECT_EQ(m_session->RequestStatusChange(3, "A"), 0);
-    EXPECT_EQ(m_session->RequestStatusChange(3, "B"), -1);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), 0);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "B"), -1);
     m_session->OnGuestStreamLost();
     m_session->Reset();
 
@@ -32,9 +32,9 @@ TEST_F(SessionTest, NothingIsPostedBeforeTheWindowIsSet) {
     for (const std::wstring& line : LogLines()) EXPECT_NE(line.find(L"error 通知"), 0u) << line;
 
     m_session->SetConsoleWindow(m_window->Handle());
-    CFetchedList second({{"A", 1, 2, "a"}});
+    CFetchedList second({{"A", kLinked, 2, "a"}});
     m_session->MergeApplicants(second.List());
-    EXPECT_THAT(Received(), ElementsAre("2027:A:1"));
+    EXPECT_THAT(Received(), ElementsAre("applicant:A:linked"));
 }
 
 // The host may make the console again: the new window is told, on the next
@@ -45,16 +45,16 @@ TEST_F(SessionTest, AConsoleAttachedLaterGetsTheRowsTheLinkedMarkAndTheLiveStrea
     MakeSession(false);
     SwitchOn();
     Service().Answer("refreshapplylist.php",
-                     answers::ApplyList({{"A", 0, 1, "a"}, {"B", 1, 2, "b"}, {"C", 2, 3, "c"}}));
+                     answers::ApplyList({{"A", kApplying, 1, "a"}, {"B", kLinked, 2, "b"}, {"C", kRejected, 3, "c"}}));
     m_session->RefreshTask();
-    Service().Answer("getvideoinfo.php", answers::VideoInfo(2, "http://guest/B", "B"));
+    Service().Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoLive, "http://guest/B", "B"));
     m_session->VideoInfoTask();
     m_session->PlacementTask();
     EXPECT_THAT(Received(), IsEmpty());
 
     m_session->SetConsoleWindow(m_window->Handle());
     m_session->RunPass();  // nothing else is due within the period
-    EXPECT_THAT(Received(), ElementsAre("2027:A:0", "2027:B:0", "2027:B:1", "2029(1)"));
+    EXPECT_THAT(Received(), ElementsAre("applicant:A:applying", "applicant:B:applying", "applicant:B:linked", "stream(open)"));
     m_window->Clear();
     m_session->RunPass();
     EXPECT_THAT(Received(), IsEmpty()) << "replayed once per window";
@@ -63,7 +63,7 @@ TEST_F(SessionTest, AConsoleAttachedLaterGetsTheRowsTheLinkedMarkAndTheLiveStrea
 TEST_F(SessionTest, EveryApplicantChangeIsLoggedWithItsState) {
     MakeSession();
     SwitchOn();
-    CFetchedList fetched({{"A", 0, 1, "a"}, {"B", 6, 1, "b"}});
+    CFetchedList fetched({{"A", kApplying, 1, "a"}, {"B", kLeftLink, 1, "b"}});
     m_session->MergeApplicants(fetched.List());
     const auto lines = LogLines();
     EXPECT_EQ(CountOf(lines, L"stateChange ID:A state:0"), 1);
@@ -77,9 +77,9 @@ TEST_F(SessionTest, DestroyedWindowSkips2026AndTheOthersFreeTheirPayloadAfterThe
 
     m_session->Reset();              // 2026 skipped, 2029 fails
     m_session->OnGuestStreamLost();  // 2029 fails
-    CFetchedList fetched({{"A", 0, 1, "a"}, {"B", 1, 1, "b"}});
+    CFetchedList fetched({{"A", kApplying, 1, "a"}, {"B", kLinked, 1, "b"}});
     m_session->MergeApplicants(fetched.List());             // two 2027 fail
-    EXPECT_EQ(m_session->RequestStatusChange(1, "A"), -1);  // off after Reset: 2028 fails
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), -1);  // off after Reset: 2028 fails
 
     const auto lines = LogLines();
     EXPECT_EQ(CountOf(lines, L"error 通知 子流开关变化 异常"), 0);
@@ -93,7 +93,7 @@ TEST_F(SessionTest, DestroyedWindowSkips2026AndTheOthersFreeTheirPayloadAfterThe
     for (const ApplicantRecord& r : m_session->CopyApplicants())
         states.push_back(r.tavrel_id + ":" + std::to_string(r.status));
     EXPECT_THAT(states, ElementsAre("A:0", "B:1"));
-    CFetchedList again({{"A", 0, 2, "a"}});
+    CFetchedList again({{"A", kApplying, 2, "a"}});
     m_session->MergeApplicants(again.List());
     EXPECT_EQ(CountOf(LogLines(), L"error 通知申请者状态变化 失败"), 2) << "no repeat, same state";
 }
@@ -101,10 +101,10 @@ TEST_F(SessionTest, DestroyedWindowSkips2026AndTheOthersFreeTheirPayloadAfterThe
 TEST_F(SessionTest, ReceivedPayloadsAreTheReceiversToFree) {
     MakeSession();
     SwitchOn();
-    CFetchedList fetched({{"A", 0, 1, "a"}, {"B", 0, 1, "b"}, {"C", 0, 1, "c"}});
+    CFetchedList fetched({{"A", kApplying, 1, "a"}, {"B", kApplying, 1, "b"}, {"C", kApplying, 1, "c"}});
     m_session->MergeApplicants(fetched.List());
-    EXPECT_EQ(m_session->RequestStatusChange(1, "Z"), 0);
-    EXPECT_EQ(m_session->RequestStatusChange(1, "Y"), -1);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "Z"), 0);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "Y"), -1);
     // Three 2027 and one 2028 are queued, each a live record until the window handles it.
     EXPECT_EQ(OBSControl::GetLiveBlockCount() - m_payloadsAtStart, 4);
     m_window->Pump();

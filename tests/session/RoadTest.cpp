@@ -19,7 +19,7 @@ bool Has(const std::vector<std::string>& received, const std::string& message) {
 }  // namespace
 
 TEST_F(SessionTest, RoadOfOneConnect) {
-    Service().Answer("refreshapplylist.php", answers::ApplyList({{"A", 0, 10, "guest"}}));
+    Service().Answer("refreshapplylist.php", answers::ApplyList({{"A", kApplying, 10, "guest"}}));
     Service().Answer("modifyapplystatus.php", answers::Modify(1, "tok-A"));
     MakeSession();
     m_session->RequestSwitch(true);
@@ -27,10 +27,10 @@ TEST_F(SessionTest, RoadOfOneConnect) {
 
     // The switch is confirmed and the first refresh shows a new applicant.
     ASSERT_TRUE(WaitUntil([&] { return Received().size() >= 3; }));
-    EXPECT_THAT(Received(), ElementsAre("2026(1)", "2027:A:0", "2029(0)"));
+    EXPECT_THAT(Received(), ElementsAre("switch(on)", "applicant:A:applying", "stream(close)"));
 
     // The connect goes out on the next pass with an empty token.
-    ASSERT_EQ(m_session->RequestStatusChange(1, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), 0);
     ASSERT_TRUE(WaitUntil([&] { return Service().Count("modifyapplystatus.php") == 1; }));
     const ServiceRequest connect = Service().Requests("modifyapplystatus.php")[0];
     EXPECT_EQ(connect.Field("operation"), "1");
@@ -41,26 +41,26 @@ TEST_F(SessionTest, RoadOfOneConnect) {
     EXPECT_EQ(Received().size(), 3u) << "an accepted connect is not announced before the list";
 
     // The next refresh shows him linked.
-    Service().Answer("refreshapplylist.php", answers::ApplyList({{"A", 1, 11, "guest"}}));
+    Service().Answer("refreshapplylist.php", answers::ApplyList({{"A", kLinked, 11, "guest"}}));
     m_clock.Advance(5000);
     ASSERT_TRUE(WaitUntil([&] { return Received().size() >= 5; }));
-    EXPECT_THAT(Received(), ElementsAre("2026(1)", "2027:A:0", "2029(0)", "2028(3):A:1",
-                                        "2027:A:1"));
+    EXPECT_THAT(Received(), ElementsAre("switch(on)", "applicant:A:applying", "stream(close)", "result(done):A:linked",
+                                        "applicant:A:linked"));
     const auto refreshes = Service().Requests("refreshapplylist.php");
     ASSERT_EQ(refreshes.size(), 2u);
     EXPECT_EQ(refreshes[1].Field("last_request_updatetime"), "10");
 
     // A later video-info poll sees his stream live.
-    Service().Answer("getvideoinfo.php", answers::VideoInfo(2, "http://127.0.0.1/guest-a", "A"));
+    Service().Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoLive, "http://127.0.0.1/guest-a", "A"));
     m_clock.Advance(5000);
     ASSERT_TRUE(WaitUntil([&] { return Received().size() >= 6; }));
-    EXPECT_EQ(Received().back(), "2029(1)");
+    EXPECT_EQ(Received().back(), "stream(open)");
     EXPECT_EQ(m_session->GetPlayUrl(), "http://127.0.0.1/guest-a");
 
     // The token kept from the connect goes with the disconnect.
-    ASSERT_EQ(m_session->RequestStatusChange(3, "A"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), 0);
     ASSERT_TRUE(WaitUntil([&] { return Received().size() >= 7; }));
-    EXPECT_EQ(Received().back(), "2028(3):A:1");
+    EXPECT_EQ(Received().back(), "result(done):A:linked");
     const auto sent = Service().Requests("modifyapplystatus.php");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].Field("operation"), "3");
@@ -71,15 +71,15 @@ TEST_F(SessionTest, RoadOfOneConnect) {
 
 TEST_F(SessionTest, ReplacementOfTheLiveGuestWithTheWorker) {
     Service().Answer("refreshapplylist.php",
-                     answers::ApplyList({{"A", 1, 10, "a"}, {"B", 0, 10, "b"}}));
-    Service().Answer("getvideoinfo.php", answers::VideoInfo(2, "http://127.0.0.1/guest-a", "A"));
+                     answers::ApplyList({{"A", kLinked, 10, "a"}, {"B", kApplying, 10, "b"}}));
+    Service().Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoLive, "http://127.0.0.1/guest-a", "A"));
     Service().Answer("modifyapplystatus.php", answers::Modify(1, "tok-B"));
     MakeSession();
     m_session->RequestSwitch(true);
     m_session->Start();
-    ASSERT_TRUE(WaitUntil([&] { return Has(Received(), "2029(1)"); }));
+    ASSERT_TRUE(WaitUntil([&] { return Has(Received(), "stream(open)"); }));
 
-    ASSERT_EQ(m_session->RequestStatusChange(1, "B"), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
     ASSERT_TRUE(WaitUntil([&] { return Service().Count("modifyapplystatus.php") == 1; }));
     EXPECT_EQ(Service().Requests("modifyapplystatus.php")[0].Field("operation"), "3");
     EXPECT_EQ(Service().Requests("modifyapplystatus.php")[0].Field("apply_tavrel_id"), "A");
@@ -89,9 +89,9 @@ TEST_F(SessionTest, ReplacementOfTheLiveGuestWithTheWorker) {
     ASSERT_TRUE(WaitUntil([&] { return Service().Count("getvideoinfo.php") == 2; }));
     ASSERT_TRUE(WaitPasses(10));
     EXPECT_EQ(Service().Count("modifyapplystatus.php"), 1u);
-    EXPECT_EQ(m_session->RequestStatusChange(1, "A"), -1);
+    EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), -1);
 
-    Service().Answer("getvideoinfo.php", answers::VideoInfo(1, "", ""));
+    Service().Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoNone, "", ""));
     m_clock.Advance(5000);
     ASSERT_TRUE(WaitUntil([&] { return Service().Count("modifyapplystatus.php") == 2; }));
     const ServiceRequest connect = Service().Requests("modifyapplystatus.php")[1];
@@ -115,7 +115,7 @@ TEST_F(SessionTest, CallersOnOtherThreadsWhileTheWorkerRuns) {
         return ServiceAnswer{200, answers::ApplyList(entries)};
     });
     Service().AnswerWith("getvideoinfo.php", [round](const ServiceRequest&) {
-        return ServiceAnswer{200, answers::VideoInfo(round->load() % 2 ? 2 : 1,
+        return ServiceAnswer{200, answers::VideoInfo(round->load() % 2 ? kChildVideoLive : kChildVideoNone,
                                                      "http://127.0.0.1/guest", "U1")};
     });
     m_clock.SetAutoAdvance(true);
@@ -130,7 +130,7 @@ TEST_F(SessionTest, CallersOnOtherThreadsWhileTheWorkerRuns) {
     size_t urlBytes = 0;
     for (int i = 0; round->load() < 4 || Service().Count("modifyapplystatus.php") < 4; ++i) {
         ASSERT_LT(GetTickCount() - start, 30000u) << "the worker stalled";
-        m_session->RequestStatusChange(i % 2 ? 1 : 3, "U" + std::to_string(i % 20));
+        m_session->RequestStatusChange(i % 2 ? LinkOperation::Connect : LinkOperation::Disconnect, "U" + std::to_string(i % 20));
         urlBytes += m_session->GetPlayUrl().size();
         if (i % 7 == 0) m_session->OnGuestStreamLost();
         if (i % 50 == 0) m_session->Reset();

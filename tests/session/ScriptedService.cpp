@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "LinkClock.h"
+#include "LinkCodes.h"
 
 namespace {
 
@@ -102,9 +103,9 @@ void CScriptedService::ClearAnswers() {
 void CScriptedService::ResetToIdle() {
     ClearAnswers();
     ClearRequests();
-    Answer("childvideocontrol.php", answers::Switch(1, 1));
+    Answer("childvideocontrol.php", answers::Switch(1, kSwitchOn));
     Answer("refreshapplylist.php", answers::ApplyList({}));
-    Answer("getvideoinfo.php", answers::VideoInfo(1, "", ""));
+    Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoNone, "", ""));
     Answer("childvideowindowinfo.php", answers::WindowInfo(1));
 }
 

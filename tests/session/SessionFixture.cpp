@@ -104,7 +104,7 @@ void SessionTest::SwitchOn() {
 
 void SessionTest::AcceptConnect(const std::string& id, const std::string& token) {
     Service().Answer("modifyapplystatus.php", answers::Modify(1, token));
-    ASSERT_EQ(m_session->RequestStatusChange(1, id), 0);
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, id), 0);
     m_session->StatusRequestTask();
     ASSERT_FALSE(m_session->IsStatusRequestPending());
     m_window->Pump();
@@ -126,13 +126,49 @@ bool SessionTest::WaitPasses(long passes) {
     return WaitUntil([&] { return m_clock.Passes() >= target; });
 }
 
+std::string StatusName(int status) {
+    switch (status) {
+    case kApplying: return "applying";
+    case kLinked: return "linked";
+    case kRejected: return "rejected";
+    case kKicked: return "kicked";
+    case kTimedOut: return "timed-out";
+    case kLinkedAlt: return "linked-alt";
+    case kLeftLink: return "left";
+    case kQuit: return "quit";
+    default: return std::to_string(status);
+    }
+}
+
+namespace {
+
+std::string OutcomeName(WPARAM outcome) {
+    switch (static_cast<RequestOutcome>(outcome)) {
+    case RequestOutcome::Failed: return "failed";
+    case RequestOutcome::Declined: return "declined";
+    case RequestOutcome::Done: return "done";
+    }
+    return std::to_string(outcome);
+}
+
+std::string Describe(const ReceivedMessage& m) {
+    switch (m.message) {
+    case WM_LINK_SWITCH_CHANGED: return m.wParam == 1 ? "switch(on)" : m.wParam == 0 ? "switch(off)" : "switch(?)";
+    case WM_LINK_GUEST_STREAM: return m.wParam == 1 ? "stream(open)" : m.wParam == 0 ? "stream(close)" : "stream(?)";
+    case WM_LINK_APPLICANT_CHANGED: return "applicant";
+    case WM_LINK_REQUEST_RESULT: return "result(" + OutcomeName(m.wParam) + ")";
+    default: return std::to_string(m.message) + "(" + std::to_string(m.wParam) + ")";
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> SessionTest::Received() {
     m_window->Pump();
     std::vector<std::string> out;
     for (const ReceivedMessage& m : m_window->Messages()) {
-        std::string text = std::to_string(m.message);
-        if (m.message != WM_LINK_APPLICANT_CHANGED) text += "(" + std::to_string(m.wParam) + ")";
-        if (m.hasPayload) text += ":" + m.payload.tavrel_id + ":" + std::to_string(m.payload.status);
+        std::string text = Describe(m);
+        if (m.hasPayload) text += ":" + m.payload.tavrel_id + ":" + StatusName(m.payload.status);
         out.push_back(text);
     }
     return out;

@@ -62,6 +62,10 @@ private:
     PlacementRecord m_placement;
 };
 
+// A status by the name the messages are written with ("applying", "linked",
+// ...); a value outside the service's table as its number.
+std::string StatusName(int status);
+
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -80,7 +84,8 @@ protected:
     // Waits for the worker to make `passes` more passes.
     bool WaitPasses(long passes);
 
-    // The messages received so far, as "2027:A:0", "2028(3):A:1", "2026(1)".
+    // The messages received so far, by name: "switch(on)", "stream(close)",
+    // "applicant:A:applying", "result(done):A:linked" (payload: id and status).
     std::vector<std::string> Received();
     std::vector<std::wstring> LogLines() const;
     bool Logged(const std::wstring& line) const;

@@ -28,7 +28,7 @@ TEST_F(SessionTest, ConfirmedSwitchOnAnnouncesItAndStartsFromTheWholeList) {
     const auto refreshes = Service().Requests("refreshapplylist.php");
     ASSERT_EQ(refreshes.size(), 1u);
     EXPECT_EQ(refreshes[0].Field("last_request_updatetime"), "0");
-    EXPECT_THAT(Received(), ElementsAre("2026(1)", "2029(0)"));  // 2029: first poll says no guest
+    EXPECT_THAT(Received(), ElementsAre("switch(on)", "stream(close)"));  // 2029: first poll says no guest
 }
 
 // Every kind of unconfirmed answer keeps the switch pending and is tried again
@@ -61,18 +61,18 @@ TEST_P(SwitchFailureTest, RetriesNoSoonerThan5000ms) {
     m_session->RunPass();
     EXPECT_EQ(Service().Count(kSwitch), 2u);
     EXPECT_TRUE(m_session->IsSwitchPending());
-    EXPECT_THAT(Received(), ::testing::Not(::testing::Contains("2026(1)")));
+    EXPECT_THAT(Received(), ::testing::Not(::testing::Contains("switch(on)")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, SwitchFailureTest,
     ::testing::Values(FailedSwitch{"HttpError", 500, "{}"},
                       FailedSwitch{"Refused", 200, answers::Failure()},
-                      FailedSwitch{"ResultZero", 200, answers::Switch(0, 1)}),
+                      FailedSwitch{"ResultZero", 200, answers::Switch(0, kSwitchOn)}),
     [](const ::testing::TestParamInfo<FailedSwitch>& info) { return info.param.name; });
 
 TEST_F(SessionTest, SwitchOnAnsweredWithState2EndsWithTheFeatureOff) {
-    Service().Answer(kSwitch, answers::Switch(1, 2));
+    Service().Answer(kSwitch, answers::Switch(1, kSwitchOff));
     MakeSession();
     m_session->RequestSwitch(true);
     m_session->RunPass();
@@ -81,7 +81,7 @@ TEST_F(SessionTest, SwitchOnAnsweredWithState2EndsWithTheFeatureOff) {
     EXPECT_FALSE(m_session->IsChildVideoOn());
     EXPECT_EQ(Service().Count("refreshapplylist.php"), 0u);
     EXPECT_EQ(Service().Count("childvideowindowinfo.php"), 0u);
-    EXPECT_EQ(Received().front(), "2026(0)");
+    EXPECT_EQ(Received().front(), "switch(off)");
 
     m_clock.Advance(5000);
     m_session->RunPass();
@@ -115,7 +115,7 @@ TEST_F(SessionTest, RequestSwitchWhileNotPushingResetsInsteadOfQueuing) {
     EXPECT_FALSE(m_session->IsSwitchPending());
     EXPECT_FALSE(m_session->IsChildVideoOn());
     EXPECT_TRUE(m_session->CopyApplicants().empty());
-    EXPECT_THAT(Received(), ElementsAre("2026(0)", "2029(0)"));
+    EXPECT_THAT(Received(), ElementsAre("switch(off)", "stream(close)"));
     m_session->RunPass();
     EXPECT_EQ(Service().Count("refreshapplylist.php"), 0u);
     EXPECT_EQ(Service().Count("getvideoinfo.php"), 0u);
@@ -128,13 +128,13 @@ TEST_F(SessionTest, PendingSwitchWhileNotPushingResetsEvery5000ms) {
     OBSControl::SetPushing(false);
 
     m_session->RunPass();
-    EXPECT_THAT(Received(), ElementsAre("2026(0)", "2029(0)"));
+    EXPECT_THAT(Received(), ElementsAre("switch(off)", "stream(close)"));
     m_clock.Advance(4999);
     m_session->RunPass();
     EXPECT_EQ(Received().size(), 2u);
     m_clock.Advance(1);
     m_session->RunPass();
-    EXPECT_THAT(Received(), ElementsAre("2026(0)", "2029(0)", "2026(0)", "2029(0)"));
+    EXPECT_THAT(Received(), ElementsAre("switch(off)", "stream(close)", "switch(off)", "stream(close)"));
     EXPECT_TRUE(m_session->IsSwitchPending());
     EXPECT_THAT(Service().Requests(), IsEmpty()) << "nothing is sent while not pushing";
 
@@ -153,7 +153,7 @@ TEST_F(SessionTest, WrappedTickCounterDelaysTheRetryByOnePassOnly) {
     m_session->RunPass();
     ASSERT_EQ(Service().Count(kSwitch), 1u);
 
-    Service().Answer(kSwitch, answers::Switch(1, 1));
+    Service().Answer(kSwitch, answers::Switch(1, kSwitchOn));
     m_clock.Set(0x00000100u);  // wrapped: the last attempt's tick is now above the clock
     m_session->RunPass();
     EXPECT_EQ(Service().Count(kSwitch), 1u);

@@ -60,7 +60,7 @@ protected:
 
 TEST_F(SourceDestruction, SendsTheSwitchOffBeforeTheSessionGoes) {
     CVelaroSource* source = MakeLiveSource();
-    Service().Answer("childvideocontrol.php", answers::Switch(1, 2));
+    Service().Answer("childvideocontrol.php", answers::Switch(1, kSwitchOff));
     SdkDestroy(source);
     EXPECT_EQ(Switches(), (std::vector<std::string>{"1", "2"}));
     EXPECT_FALSE(m_clock.IsRegistered());
@@ -114,10 +114,10 @@ TEST_F(SourceDestruction, AHeldPollNeitherDelaysTheSwitchOffNorLeavesAThreadToEn
                 return ServiceAnswer{200, answer};
             };
         };
-        Service().AnswerWith("getvideoinfo.php", hold(answers::VideoInfo(1, "", "")));
+        Service().AnswerWith("getvideoinfo.php", hold(answers::VideoInfo(kChildVideoNone, "", "")));
         Service().AnswerWith("refreshapplylist.php", hold(answers::ApplyList({})));
         ASSERT_TRUE(WaitUntil([&] { return held.load() > 0; }));
-        Service().Answer("childvideocontrol.php", answers::Switch(1, 2));
+        Service().Answer("childvideocontrol.php", answers::Switch(1, kSwitchOff));
         OBSControl::ClearLogLines();
 
         const DWORD before = m_clock.Tick();

@@ -5,6 +5,7 @@
 #include <OBSApiControl.h>
 #include <TavrelHelpControl.h>
 
+#include "LinkCodes.h"
 #include "MessageBoxWatcher.h"
 #include "ScriptedService.h"
 #include "TestPaths.h"
@@ -127,10 +128,10 @@ protected:
         m_service.reset(new CScriptedService);
         // The service takes every switch as asked.
         m_service->AnswerWith("childvideocontrol.php", [](const ServiceRequest& request) {
-            return ServiceAnswer{200, answers::Switch(1, request.Field("switch") == "1" ? 1 : 2)};
+            return ServiceAnswer{200, answers::Switch(1, request.Field("switch") == "1" ? kSwitchOn : kSwitchOff)};
         });
         m_service->Answer("refreshapplylist.php", answers::ApplyList({}));
-        m_service->Answer("getvideoinfo.php", answers::VideoInfo(1, "", ""));
+        m_service->Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoNone, "", ""));
         TavrelHelpInstall(nullptr);
         TavrelHelpSetIdentity("10001", "20002");
         TavrelHelpSetApiBase(m_service->Base().c_str());

@@ -14,7 +14,7 @@ public:
     // The part of a playback that the gate decides on; only the gate touches it.
     struct Run {
         bool cancelled = false;  // no further call for this playback
-        bool finished = false;   // its final event (8 or 9) was let through
+        bool finished = false;   // its final event (RVPLAYER_EVENT_ENDED or _LOST) was let through
     };
 
     CCallbackGate();
