@@ -21,7 +21,7 @@
 #pragma once
 
 #include <OBSApi.h>
-#include <OBSApiHold.h>
+#include "HostHold.h"
 
 #include <atomic>
 #include <memory>

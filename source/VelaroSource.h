@@ -10,7 +10,7 @@
 #pragma once
 
 #include <OBSApi.h>
-#include <OBSApiHold.h>
+#include "HostHold.h"
 #include <IRVPlayer.h>
 
 #include <atomic>

@@ -2,9 +2,9 @@
 // blocks of the host's allocator, the host's mutexes, a critical section, and
 // the one scope guard that holds either kind of lock.
 //
-// Header only, over the library's exported functions and its inline allocator:
-// nothing here is exported, so OBSApi.h itself stays free of the standard
-// library for the freestanding builds that include it.
+// Header only, over the host library's exported functions and its inline
+// allocator: the plug-in's own, apart from the host's headers, which stay
+// free of the standard library for the freestanding builds that include them.
 #pragma once
 
 #include <OBSApi.h>
