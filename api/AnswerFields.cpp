@@ -5,9 +5,7 @@
 
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The field, or null when it is missing. False when `object` cannot hold fields.
 bool FindField(const Json::Value& object, const char* key, const Json::Value*& field) {
@@ -45,18 +43,13 @@ bool LeadingNumber(const std::string& text, int& out) {
 bool ReadTextValue(const Json::Value& value, std::string& out) {
     try {
         switch (value.type()) {
-        case Json::nullValue:
-            out.clear();
-            return true;
+        case Json::nullValue: out.clear(); return true;
         case Json::stringValue:
         case Json::intValue:
         case Json::uintValue:
         case Json::realValue:
-        case Json::booleanValue:
-            out = value.asString();
-            return true;
-        default:
-            return false;
+        case Json::booleanValue: out = value.asString(); return true;
+        default: return false;
         }
     } catch (...) {
         return false;
@@ -66,9 +59,7 @@ bool ReadTextValue(const Json::Value& value, std::string& out) {
 bool ReadIntValue(const Json::Value& value, int& out) {
     try {
         switch (value.type()) {
-        case Json::nullValue:
-            out = 0;
-            return true;
+        case Json::nullValue: out = 0; return true;
         case Json::intValue:
         case Json::uintValue:
             if (!value.isInt()) return false;
@@ -81,21 +72,16 @@ bool ReadIntValue(const Json::Value& value, int& out) {
             out = static_cast<int>(real);
             return true;
         }
-        case Json::stringValue:
-            return LeadingNumber(value.asString(), out);
-        case Json::booleanValue:
-            out = value.asBool() ? 1 : 0;
-            return true;
-        default:
-            return false;
+        case Json::stringValue: return LeadingNumber(value.asString(), out);
+        case Json::booleanValue: out = value.asBool() ? 1 : 0; return true;
+        default: return false;
         }
     } catch (...) {
         return false;
     }
 }
 
-bool ReadTextField(const Json::Value& object, const char* key, const std::string& def,
-                   std::string& out) {
+bool ReadTextField(const Json::Value& object, const char* key, const std::string& def, std::string& out) {
     const Json::Value* field;
     if (!FindField(object, key, field)) return false;
     if (!field) {
@@ -119,15 +105,13 @@ bool ReadIntField(const Json::Value& object, const char* key, int def, int& out)
     return ReadIntValue(*field, out);
 }
 
-bool ReadTextNumberField(const Json::Value& object, const char* key, const std::string& def,
-                         int& out) {
+bool ReadTextNumberField(const Json::Value& object, const char* key, const std::string& def, int& out) {
     std::string text;
     if (!ReadTextField(object, key, def, text)) return false;
     return LeadingNumber(text, out);
 }
 
-CFieldReader::CFieldReader(const Json::Value& object)
-    : m_object(object), m_ok(object.isNull() || object.isObject()) {}
+CFieldReader::CFieldReader(const Json::Value& object) : m_object(object), m_ok(object.isNull() || object.isObject()) {}
 
 std::string CFieldReader::Text(const char* key, const std::string& def) {
     std::string value;

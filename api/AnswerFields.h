@@ -14,8 +14,7 @@
 
 // Text rule: null gives "", a text is taken as it stands, an integer gives its
 // decimal digits, a real number the library's decimal form, booleans "true"/"false".
-bool ReadTextField(const Json::Value& object, const char* key, const std::string& def,
-                   std::string& out);
+bool ReadTextField(const Json::Value& object, const char* key, const std::string& def, std::string& out);
 
 // Integer rule: null gives 0, an integer within 32 bits as it is, a real number
 // within range truncated toward zero, a text its leading decimal number
@@ -24,8 +23,7 @@ bool ReadIntField(const Json::Value& object, const char* key, int def, int& out)
 
 // Text-then-number rule: the text rule, then the leading decimal number of that
 // text (so 1, "1" and 1.9 give 1 and true gives 0).
-bool ReadTextNumberField(const Json::Value& object, const char* key, const std::string& def,
-                         int& out);
+bool ReadTextNumberField(const Json::Value& object, const char* key, const std::string& def, int& out);
 
 // The same rules on a value itself (for a field already looked up).
 bool ReadTextValue(const Json::Value& value, std::string& out);

@@ -82,6 +82,4 @@ int ParseApiAnswer(const std::string& text, Json::Value& data, int& rs) {
     }
 }
 
-int ParseApiAnswer(const std::string& text, ApiAnswer& answer) {
-    return ParseApiAnswer(text, answer.data, answer.rs);
-}
+int ParseApiAnswer(const std::string& text, ApiAnswer& answer) { return ParseApiAnswer(text, answer.data, answer.rs); }

@@ -18,8 +18,8 @@ const size_t kMaxAnswerBytes = 1u << 20;
 const size_t kMaxAnswerValues = 32768;
 
 struct ApiAnswer {
-    int rs = -1;        // 1 when the service accepted the request
-    Json::Value data;   // the operation's payload; null when the answer had none
+    int rs = -1;       // 1 when the service accepted the request
+    Json::Value data;  // the operation's payload; null when the answer had none
 };
 
 // Parses the whole answer text (comments allowed, any JSON value as the root,

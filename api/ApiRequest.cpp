@@ -52,8 +52,7 @@ CancelFn FindCancel() {
     if (!helper) return nullptr;
     const void* table = *reinterpret_cast<void* const*>(helper);
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             static_cast<LPCWSTR>(table), &module))
         return nullptr;
     return reinterpret_cast<CancelFn>(

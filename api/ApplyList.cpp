@@ -12,9 +12,8 @@ void RefreshApplyList(int lastRequestUpdateTime, ApplicantList& list) {
     try {
         CApiRequest request("refreshapplylist.php");
         if (!request.Begin()) return;
-        const std::string body =
-            FormatString("tavrel_id=%s&video_id=%s&last_request_updatetime=%d&platform=pc",
-                         request.TavrelId(), request.VideoId(), lastRequestUpdateTime);
+        const std::string body = FormatString("tavrel_id=%s&video_id=%s&last_request_updatetime=%d&platform=pc",
+                                              request.TavrelId(), request.VideoId(), lastRequestUpdateTime);
         Json::Value data;
         if (!request.Send(body, data)) return;
 
@@ -27,22 +26,18 @@ void RefreshApplyList(int lastRequestUpdateTime, ApplicantList& list) {
     }
 }
 
-int ModifyApplyStatus(int operation, int& result, std::string& tokenOut,
-                      std::string applyTavrelId, std::string token) {
+int ModifyApplyStatus(int operation, int& result, std::string& tokenOut, std::string applyTavrelId, std::string token) {
     try {
         CApiRequest request("modifyapplystatus.php");
         // Without the helper the body still goes to the log (with empty identity
         // texts); sending it then fails as a failed exchange would.
         request.Begin();
-        const char* kTemplate =
-            "tavrel_id=%s&video_id=%s&operation=%d&apply_tavrel_id=%s&token=%s&platform=pc";
+        const char* kTemplate = "tavrel_id=%s&video_id=%s&operation=%d&apply_tavrel_id=%s&token=%s&platform=pc";
         const std::string applicant = PercentEncode(applyTavrelId);
-        const std::string body = FormatString(kTemplate, request.TavrelId(), request.VideoId(),
-                                              operation, applicant.c_str(),
-                                              PercentEncode(token).c_str());
+        const std::string body = FormatString(kTemplate, request.TavrelId(), request.VideoId(), operation,
+                                              applicant.c_str(), PercentEncode(token).c_str());
         // The token is a credential: the log shows the body with a mask instead.
-        LogLine(FormatString(kTemplate, request.TavrelId(), request.VideoId(), operation,
-                             applicant.c_str(), "***"));
+        LogLine(FormatString(kTemplate, request.TavrelId(), request.VideoId(), operation, applicant.c_str(), "***"));
         Json::Value data;
         if (!request.Send(body, data)) return -1;
 

@@ -7,8 +7,8 @@ int ChildVideoControl(bool on, int& result, int& switchState) {
     try {
         CApiRequest request("childvideocontrol.php");
         if (!request.Begin()) return -1;
-        const std::string body = FormatString("tavrel_id=%s&video_id=%s&switch=%d&platform=pc",
-                                              request.TavrelId(), request.VideoId(), on ? 1 : 2);
+        const std::string body = FormatString("tavrel_id=%s&video_id=%s&switch=%d&platform=pc", request.TavrelId(),
+                                              request.VideoId(), on ? 1 : 2);
         Json::Value data;
         if (!request.Send(body, data)) return -1;
 

@@ -8,14 +8,10 @@ namespace {
 // ANSI conversions write into a zero-filled buffer of twice the input plus ten
 // units and convert only when the result leaves the last unit free, so the
 // result always ends inside the buffer.
-size_t FixedBufferSize(size_t inputLength) {
-    return inputLength * 2 + 10;
-}
+size_t FixedBufferSize(size_t inputLength) { return inputLength * 2 + 10; }
 
 // The calls take the size as an int; a longer input cannot be converted.
-bool FitsCall(size_t units) {
-    return units <= static_cast<size_t>(INT_MAX);
-}
+bool FitsCall(size_t units) { return units <= static_cast<size_t>(INT_MAX); }
 
 }  // namespace
 
@@ -25,8 +21,7 @@ std::wstring WidenInFixedBuffer(const CodePageCalls& page, const std::string& na
         std::vector<wchar_t> buffer(FixedBufferSize(narrow.size()), L'\0');
         const int needed = page.toWide(narrow.c_str(), nullptr, 0);
         if (needed <= 0 || static_cast<size_t>(needed) > buffer.size() - 1) return std::wstring();
-        if (page.toWide(narrow.c_str(), buffer.data(), static_cast<int>(buffer.size())) <= 0)
-            return std::wstring();
+        if (page.toWide(narrow.c_str(), buffer.data(), static_cast<int>(buffer.size())) <= 0) return std::wstring();
         return std::wstring(buffer.data());
     } catch (...) {
         return std::wstring();
@@ -39,8 +34,7 @@ std::string NarrowInFixedBuffer(const CodePageCalls& page, const std::wstring& w
         std::vector<char> buffer(FixedBufferSize(wide.size()), '\0');
         const int needed = page.toNarrow(wide.c_str(), nullptr, 0);
         if (needed <= 0 || static_cast<size_t>(needed) > buffer.size() - 1) return std::string();
-        if (page.toNarrow(wide.c_str(), buffer.data(), static_cast<int>(buffer.size())) <= 0)
-            return std::string();
+        if (page.toNarrow(wide.c_str(), buffer.data(), static_cast<int>(buffer.size())) <= 0) return std::string();
         return std::string(buffer.data());
     } catch (...) {
         return std::string();

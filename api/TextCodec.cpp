@@ -23,26 +23,14 @@ const CodePageCalls kUtf8 = {Utf8ToWideCall, nullptr};
 
 }  // namespace
 
-std::wstring AnsiToWide(const std::string& narrow) {
-    return WidenInFixedBuffer(kAnsi, narrow);
-}
+std::wstring AnsiToWide(const std::string& narrow) { return WidenInFixedBuffer(kAnsi, narrow); }
 
-std::wstring Utf8ToWide(const std::string& narrow) {
-    return WidenMeasured(kUtf8, narrow);
-}
+std::wstring Utf8ToWide(const std::string& narrow) { return WidenMeasured(kUtf8, narrow); }
 
-std::string WideToAnsi(const std::wstring& wide) {
-    return NarrowInFixedBuffer(kAnsi, wide);
-}
+std::string WideToAnsi(const std::wstring& wide) { return NarrowInFixedBuffer(kAnsi, wide); }
 
-std::string Utf8ToAnsi(const std::string& narrow) {
-    return WideToAnsi(Utf8ToWide(narrow));
-}
+std::string Utf8ToAnsi(const std::string& narrow) { return WideToAnsi(Utf8ToWide(narrow)); }
 
-void LogLine(const std::wstring& line) {
-    Log(L"%s", line.c_str());
-}
+void LogLine(const std::wstring& line) { Log(L"%s", line.c_str()); }
 
-void LogLine(const std::string& line) {
-    LogLine(AnsiToWide(line));
-}
+void LogLine(const std::string& line) { LogLine(AnsiToWide(line)); }

@@ -7,8 +7,8 @@ int GetVideoInfo(std::string& childVideoUrl, int& childVideo, std::string& child
     try {
         CApiRequest request("getvideoinfo.php");
         if (!request.Begin()) return -1;
-        const std::string body = FormatString("tavrel_id=%s&video_id=%s&platform=pc",
-                                              request.TavrelId(), request.VideoId());
+        const std::string body = FormatString("tavrel_id=%s&video_id=%s&platform=pc", request.TavrelId(),
+                                              request.VideoId());
         Json::Value data;
         if (!request.Send(body, data)) return -1;
 

@@ -13,9 +13,8 @@ void ChildVideoWindowInfo(const PlacementReport& r) {
             "tavrel_id=%s&video_id=%s&location_in_parent_x=%d&location_in_parent_y=%d"
             "&window_width=%d&window_height=%d&shear_origin_x=%d&shear_origin_y=%d"
             "&shear_width=%d&shear_height=%d&base_width=%d&base_height=%d&platform=pc",
-            request.TavrelId(), request.VideoId(), r.locationX, r.locationY, r.windowWidth,
-            r.windowHeight, r.shearX, r.shearY, r.shearWidth, r.shearHeight, r.baseWidth,
-            r.baseHeight);
+            request.TavrelId(), request.VideoId(), r.locationX, r.locationY, r.windowWidth, r.windowHeight, r.shearX,
+            r.shearY, r.shearWidth, r.shearHeight, r.baseWidth, r.baseHeight);
         LogLine(body);
         Json::Value data;
         if (!request.Send(body, data)) return;

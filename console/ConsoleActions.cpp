@@ -69,8 +69,8 @@ void CConsoleWindow::RequestOperation(CAppliedListItemUI* row, ConsoleRequest ki
     RefreshOperateButtons();
     row->ShowOperating(kind);
     const std::string applicant = row->Record()->tavrel_id;  // the source may post back at once
-    const LinkOperation operation =
-        kind == ConsoleRequest::Connect ? LinkOperation::Connect : LinkOperation::Disconnect;
+    const LinkOperation operation = kind == ConsoleRequest::Connect ? LinkOperation::Connect
+                                                                    : LinkOperation::Disconnect;
     if (IConsoleLink* link = m_link) link->RequestStatusChange(operation, applicant);
 }
 

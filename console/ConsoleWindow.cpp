@@ -195,7 +195,8 @@ void CConsoleWindow::AddApplicantRow(const ApplicantRecord& record) {
         return;
     }
     row->SetRecord(&record);
-    if (DuiLib::CButtonUI* button = row->OperateButton()) button->SetEnabled(m_pendingOperation == ConsoleRequest::None);
+    if (DuiLib::CButtonUI* button = row->OperateButton())
+        button->SetEnabled(m_pendingOperation == ConsoleRequest::None);
     UpdateCaptionCount();
 }
 

@@ -88,8 +88,7 @@ bool ReadPackageEntry(const wchar_t* name, BYTE** data, int* size) {
     int length = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
     if (length <= 1) return false;
     std::string narrow(static_cast<size_t>(length), '\0');
-    if (WideCharToMultiByte(CP_ACP, 0, name, -1, &narrow[0], length, nullptr, nullptr) != length)
-        return false;
+    if (WideCharToMultiByte(CP_ACP, 0, name, -1, &narrow[0], length, nullptr, nullptr) != length) return false;
     narrow.resize(static_cast<size_t>(length - 1));
 
     unsigned char* bytes = nullptr;

@@ -53,8 +53,9 @@ int AnsiToWideCall(const char* text, wchar_t* out, int capacity) {
         wchar_t unit = kReplacement;
         size_t written = 0;
         if (*p >= 0x81 && *p <= 0xFE && p[1] &&
-            IconvOne(GbkToWide(), reinterpret_cast<const char*>(p), 2, reinterpret_cast<char*>(&unit),
-                     sizeof(unit), written) && written == sizeof(unit)) {
+            IconvOne(GbkToWide(), reinterpret_cast<const char*>(p), 2, reinterpret_cast<char*>(&unit), sizeof(unit),
+                     written) &&
+            written == sizeof(unit)) {
             p += 2;
         } else {
             unit = kReplacement;
@@ -76,8 +77,7 @@ int WideToAnsiCall(const wchar_t* text, char* out, int capacity) {
         size_t written = 0;
         if (IconvOne(WideToGbk(), reinterpret_cast<const char*>(p), sizeof(wchar_t), bytes, sizeof(bytes), written))
             narrow.append(bytes, written);
-        else
-            narrow += '?';
+        else narrow += '?';
     }
     return Deliver(narrow, out, capacity);
 }
@@ -89,8 +89,11 @@ int Utf8ToWideCall(const char* text, wchar_t* out, int capacity) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
         unsigned c = *p;
-        size_t length = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                   : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+        size_t length = c < 0x80                   ? 1
+                        : (c >= 0xC2 && c <= 0xDF) ? 2
+                        : (c >= 0xE0 && c <= 0xEF) ? 3
+                        : (c >= 0xF0 && c <= 0xF4) ? 4
+                                                   : 0;
         if (length == 0) {
             wide += kReplacement;
             ++p;

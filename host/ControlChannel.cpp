@@ -48,11 +48,15 @@ struct CommandShape {
 };
 
 const CommandShape kShapes[] = {
-    {L"platform", HostCommandKind::Platform, 1}, {L"move", HostCommandKind::Move, 2},
-    {L"resize", HostCommandKind::Resize, 2},     {L"crop", HostCommandKind::Crop, 4},
+    {L"platform", HostCommandKind::Platform, 1},
+    {L"move", HostCommandKind::Move, 2},
+    {L"resize", HostCommandKind::Resize, 2},
+    {L"crop", HostCommandKind::Crop, 4},
     {L"wait", HostCommandKind::Wait, 1},
-    {L"screenshot", HostCommandKind::Screenshot, -1}, {L"frame", HostCommandKind::Frame, -1},
-    {L"state", HostCommandKind::State, -1},      {L"caption-click", HostCommandKind::CaptionClick, -1},
+    {L"screenshot", HostCommandKind::Screenshot, -1},
+    {L"frame", HostCommandKind::Frame, -1},
+    {L"state", HostCommandKind::State, -1},
+    {L"caption-click", HostCommandKind::CaptionClick, -1},
 };
 
 // The keys a person uses on the console; 0 for any other name.
@@ -126,16 +130,16 @@ ParseResult ParseHostCommand(const std::wstring& line, HostCommand& command, std
         // window (client area), console, output (the output picture in the preview).
         size_t first = 1;
         command.text = L"screen";
-        if (words.size() > 1 && (words[1] == L"screen" || words[1] == L"window" || words[1] == L"console" ||
-                                 words[1] == L"output")) {
+        if (words.size() > 1 &&
+            (words[1] == L"screen" || words[1] == L"window" || words[1] == L"console" || words[1] == L"output")) {
             command.text = words[1];
             first = 2;
         }
         size_t count = verb == L"click" ? 2 : 4;
         size_t end = first + count;
         if (verb == L"drag" && words.size() == end + 1 && words[end] == L"alt") command.flag = true;
-        else if (words.size() != end) return bad(verb == L"click" ? L"click wants [SPACE] X Y"
-                                                                 : L"drag wants [SPACE] X1 Y1 X2 Y2 [alt]");
+        else if (words.size() != end)
+            return bad(verb == L"click" ? L"click wants [SPACE] X Y" : L"drag wants [SPACE] X1 Y1 X2 Y2 [alt]");
         command.kind = verb == L"click" ? HostCommandKind::Click : HostCommandKind::Drag;
         for (size_t i = first; i < end; ++i) {
             double value = 0;

@@ -32,8 +32,8 @@ enum class HostCommandKind {
 struct HostCommand {
     HostCommandKind kind = HostCommandKind::Quit;
     std::vector<double> numbers;  // for key: the virtual-key codes, in order
-    bool flag = false;   // push on, capture flag, drag with alt, watch on
-    std::wstring text;   // path, button name, or the coordinate space of click and drag
+    bool flag = false;            // push on, capture flag, drag with alt, watch on
+    std::wstring text;            // path, button name, or the coordinate space of click and drag
 };
 
 enum class ParseResult { Command, Blank, Error };

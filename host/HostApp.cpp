@@ -151,11 +151,10 @@ void CHostApp::LoadPluginModule() {
     m_consoleSize = kFallbackConsoleSize;
     const PluginEntryPoints& entry = m_plugin.Entry();
     PluginConsoleSize size = {0, 0};
-    if (entry.GetPluginConsoleWndSize && entry.GetPluginConsoleWndSize(&size) && size.width > 0 &&
-        size.height > 0 && size.width <= 4096 && size.height <= 4096)
+    if (entry.GetPluginConsoleWndSize && entry.GetPluginConsoleWndSize(&size) && size.width > 0 && size.height > 0 &&
+        size.width <= 4096 && size.height <= 4096)
         m_consoleSize = {size.width, size.height};
-    else if (m_plugin.Loaded())
-        HostLog(L"host: the plug-in gave no console size; the panel uses 300 x 622");
+    else if (m_plugin.Loaded()) HostLog(L"host: the plug-in gave no console size; the panel uses 300 x 622");
 }
 
 bool CHostApp::CreateMainWindow() {
@@ -177,8 +176,8 @@ bool CHostApp::CreateMainWindow() {
     // Without a person the window stands at a known place, over other windows.
     bool headless = m_options.headlessSeconds > 0;
     m_window = CreateWindowExW(kMainWindowExStyle, kMainClass, title.c_str(), kMainWindowStyle,
-                               headless ? 0 : CW_USEDEFAULT, headless ? 0 : CW_USEDEFAULT, outer.cx, outer.cy,
-                               nullptr, nullptr, wc.hInstance, this);
+                               headless ? 0 : CW_USEDEFAULT, headless ? 0 : CW_USEDEFAULT, outer.cx, outer.cy, nullptr,
+                               nullptr, wc.hInstance, this);
     if (!m_window) {
         HostLog(L"host: error CreateWindowEx failed (error " + std::to_wstring(GetLastError()) + L")");
         return false;
@@ -345,16 +344,10 @@ void CHostApp::OnWindowGone() {
 
 LRESULT CHostApp::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_SIZE:
-        Layout();
-        break;
+    case WM_SIZE: Layout(); break;
     case WM_MOVE:
-    case WM_WINDOWPOSCHANGED:
-        m_panel.PlaceConsole();
-        break;
-    case WM_TIMER:
-        OnTimer(wParam);
-        return 0;
+    case WM_WINDOWPOSCHANGED: m_panel.PlaceConsole(); break;
+    case WM_TIMER: OnTimer(wParam); return 0;
     case WM_COMMAND:
         switch (m_toolbar.Command(wParam, lParam)) {
         case ToolbarAction::TogglePush: SetPushing(!m_pushing); break;
@@ -367,16 +360,12 @@ LRESULT CHostApp::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         // Alt held for cropping must not open the window menu.
         if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
         break;
-    case WM_HOST_SOURCE_SIZE:
-        OnSourceSizeChanged(reinterpret_cast<HWND>(lParam));
-        return 0;
+    case WM_HOST_SOURCE_SIZE: OnSourceSizeChanged(reinterpret_cast<HWND>(lParam)); return 0;
     case WM_CLOSE:
         ShutDown();
         DestroyWindow(m_window);
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(m_exitCode);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(m_exitCode); return 0;
     }
     return DefWindowProcW(m_window, message, wParam, lParam);
 }
@@ -392,15 +381,9 @@ void CHostApp::Layout() {
 
 void CHostApp::OnTimer(UINT_PTR id) {
     switch (id) {
-    case kFrameTimer:
-        RenderFrame();
-        break;
-    case kControlTimer:
-        RunControlChannel();
-        break;
-    case kScreenshotTimer:
-        TakePeriodicScreenshot(false);
-        break;
+    case kFrameTimer: RenderFrame(); break;
+    case kControlTimer: RunControlChannel(); break;
+    case kScreenshotTimer: TakePeriodicScreenshot(false); break;
     case kHeadlessEndTimer:
         KillTimer(m_window, kHeadlessEndTimer);
         if (!m_options.screenshotDir.empty()) TakePeriodicScreenshot(true);

@@ -102,15 +102,9 @@ void CHostApp::RunCommand(const HostCommand& command, const std::wstring& line) 
         return item != nullptr;
     };
     switch (command.kind) {
-    case HostCommandKind::Push:
-        SetPushing(command.flag);
-        break;
-    case HostCommandKind::Platform:
-        SetPlatform(static_cast<int>(n[0]));
-        break;
-    case HostCommandKind::Capture:
-        ChangeCapture(static_cast<int>(n[0]), command.flag);
-        break;
+    case HostCommandKind::Push: SetPushing(command.flag); break;
+    case HostCommandKind::Platform: SetPlatform(static_cast<int>(n[0])); break;
+    case HostCommandKind::Capture: ChangeCapture(static_cast<int>(n[0]), command.flag); break;
     case HostCommandKind::Move:
         if (!needItem()) break;
         placement.x = static_cast<float>(n[0]);
@@ -139,12 +133,8 @@ void CHostApp::RunCommand(const HostCommand& command, const std::wstring& line) 
         placement.cropBottom = static_cast<float>(n[3]);
         ApplyPlacement(*item, placement, true);
         break;
-    case HostCommandKind::Screenshot:
-        SaveScreenshot(command.text);
-        break;
-    case HostCommandKind::Frame:
-        SaveFrame(command.text);
-        break;
+    case HostCommandKind::Screenshot: SaveScreenshot(command.text); break;
+    case HostCommandKind::Frame: SaveFrame(command.text); break;
     case HostCommandKind::State:
         if (!WriteState(command.text)) HostLog(L"host: error cannot write the state to " + command.text);
         break;
@@ -187,9 +177,7 @@ void CHostApp::RunCommand(const HostCommand& command, const std::wstring& line) 
         if (command.flag) RemakeConsole();
         else CloseConsoles();
         break;
-    case HostCommandKind::Quit:
-        PostMessageW(m_window, WM_CLOSE, 0, 0);
-        break;
+    case HostCommandKind::Quit: PostMessageW(m_window, WM_CLOSE, 0, 0); break;
     }
 }
 
@@ -272,8 +260,7 @@ void CHostApp::SendInputStep(const InputStep& step) {
         return;
     }
     // The moment a click or a key press happens, for timing what follows it.
-    if (step.kind == InputStep::LeftUp)
-        HostLog(L"host: input click, tick " + std::to_wstring(GetTickCount()));
+    if (step.kind == InputStep::LeftUp) HostLog(L"host: input click, tick " + std::to_wstring(GetTickCount()));
     else if (step.kind == InputStep::KeyDown)
         HostLog(L"host: input key " + std::to_wstring(step.key) + L", tick " + std::to_wstring(GetTickCount()));
 }
@@ -339,10 +326,10 @@ bool CHostApp::WriteState(const std::wstring& path) {
     HWND console = m_panel.Console();
     line(L"console", console ? RectText(ScreenRectOf(console, false)) : L"none");
     HWND focus = GetFocus();
-    line(L"focus", !focus                                           ? L"none"
+    line(L"focus", !focus                                                     ? L"none"
                    : console && (focus == console || IsChild(console, focus)) ? L"console"
-                   : focus == m_window || IsChild(m_window, focus)  ? L"host"
-                                                                    : L"other");
+                   : focus == m_window || IsChild(m_window, focus)            ? L"host"
+                                                                              : L"other");
     line(L"plugin.loaded", m_plugin.Loaded() ? L"1" : L"0");
     line(L"plugin.registered", m_registered ? L"1" : L"0");
     line(L"pushing", m_pushing ? L"1" : L"0");
@@ -351,8 +338,8 @@ bool CHostApp::WriteState(const std::wstring& path) {
     if (SceneItem* item = SelectedItem()) {
         ItemPlacement p = ReadPlacement(item->data);
         line(L"item", Number(p.x) + L" " + Number(p.y) + L" " + Number(p.cx) + L" " + Number(p.cy));
-        line(L"item.crop", Number(p.cropLeft) + L" " + Number(p.cropTop) + L" " + Number(p.cropRight) + L" " +
-                               Number(p.cropBottom));
+        line(L"item.crop",
+             Number(p.cropLeft) + L" " + Number(p.cropTop) + L" " + Number(p.cropRight) + L" " + Number(p.cropBottom));
         line(L"item.native", Number(p.nativeWidth) + L" " + Number(p.nativeHeight));
         PlacementRect v = VisibleRect(p);
         line(L"item.visible", Number(v.left) + L" " + Number(v.top) + L" " + Number(v.right) + L" " + Number(v.bottom));

@@ -17,8 +17,7 @@ bool ParseUnsigned(const std::wstring& text, unsigned low, unsigned high, unsign
 bool ParseSize(const std::wstring& text, unsigned& width, unsigned& height) {
     size_t x = text.find_first_of(L"xX");
     if (x == std::wstring::npos) return false;
-    return ParseUnsigned(text.substr(0, x), 16, 8192, width) &&
-           ParseUnsigned(text.substr(x + 1), 16, 8192, height);
+    return ParseUnsigned(text.substr(0, x), 16, 8192, width) && ParseUnsigned(text.substr(x + 1), 16, 8192, height);
 }
 
 bool ParseSeconds(const std::wstring& text, double& seconds) {
@@ -53,8 +52,8 @@ bool ParseHostOptions(const std::vector<std::wstring>& args, const std::wstring&
             continue;
         }
         static const wchar_t* const kValueOptions[] = {
-            L"--scene",  L"--helper-config",  L"--log",    L"--plugin",   L"--output",
-            L"--headless", L"--screenshot-dir", L"--screenshot-interval", L"--control", L"--platform"};
+            L"--scene",          L"--helper-config",       L"--log",     L"--plugin",  L"--output", L"--headless",
+            L"--screenshot-dir", L"--screenshot-interval", L"--control", L"--platform"};
         bool known = false;
         for (const wchar_t* option : kValueOptions) known = known || name == option;
         if (!known) {
@@ -95,8 +94,7 @@ bool ParseHostOptions(const std::vector<std::wstring>& args, const std::wstring&
             return false;
         }
     }
-    if (!options.screenshotDir.empty() && options.screenshotDir.back() != L'\\' &&
-        options.screenshotDir.back() != L'/')
+    if (!options.screenshotDir.empty() && options.screenshotDir.back() != L'\\' && options.screenshotDir.back() != L'/')
         options.screenshotDir += L'\\';
     return true;
 }

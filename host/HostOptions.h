@@ -11,14 +11,14 @@ struct HostOptions {
     std::wstring pluginPath;
     unsigned outputWidth = 1280;
     unsigned outputHeight = 720;
-    double headlessSeconds = 0.0;   // 0: the window stays until the person closes it
-    std::wstring screenshotDir;     // empty: no periodic screenshots
+    double headlessSeconds = 0.0;  // 0: the window stays until the person closes it
+    std::wstring screenshotDir;    // empty: no periodic screenshots
     unsigned screenshotIntervalMs = 1000;
-    std::wstring controlPath;       // command file followed while running; empty: none
-    bool push = false;              // start pushing at start-up
-    int platform = 0;               // stream platform at start-up
+    std::wstring controlPath;  // command file followed while running; empty: none
+    bool push = false;         // start pushing at start-up
+    int platform = 0;          // stream platform at start-up
     bool help = false;
-    bool version = false;           // print the version and end
+    bool version = false;  // print the version and end
 };
 
 // `exeFolder` ends with a backslash; the defaults live there. False, with the

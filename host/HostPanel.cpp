@@ -26,13 +26,13 @@ bool CHostPanel::Create(HWND parent, const RECT& rect, SIZE consoleSize) {
     m_font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"微软雅黑");
     m_captionBrush = CreateSolidBrush(kCaptionColor);
-    m_window = CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect.left,
-                               rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
+    m_window = CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect.left, rect.top,
+                               rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
                                GetModuleHandleW(nullptr), this);
     if (!m_window) return false;
     m_captionLabel = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX,
-                                     10, 0, (rect.right - rect.left) - 20, kCaptionHeight, m_window, nullptr, GetModuleHandleW(nullptr),
-                                     nullptr);
+                                     10, 0, (rect.right - rect.left) - 20, kCaptionHeight, m_window, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
     SendMessageW(m_captionLabel, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
     return true;
 }
@@ -67,10 +67,10 @@ bool CHostPanel::AddButton(const std::wstring& name, const std::wstring& text, c
     button.info.name = name;
     button.info.text = text;
     button.info.rect = rect;
-    button.info.window = CreateWindowExW(
-        0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, rect.left, rect.top,
-        rect.right - rect.left, rect.bottom - rect.top, m_window,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)), GetModuleHandleW(nullptr), nullptr);
+    button.info.window = CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                         rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, m_window,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)),
+                                         GetModuleHandleW(nullptr), nullptr);
     if (!button.info.window) return false;
     SendMessageW(button.info.window, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
     // The caption label must not cover the buttons.
@@ -147,20 +147,15 @@ void CHostPanel::OnWindowGone() {
 
 LRESULT CHostPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT:
-        Paint();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_PAINT: Paint(); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_CTLCOLORSTATIC: {
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, kCaptionTextColor);
         SetBkColor(dc, kCaptionColor);
         return reinterpret_cast<LRESULT>(m_captionBrush);
     }
-    case WM_COMMAND:
-        OnCommand(LOWORD(wParam), HIWORD(wParam));
-        return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
     }
     return DefWindowProcW(m_window, message, wParam, lParam);
 }

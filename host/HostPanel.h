@@ -32,8 +32,8 @@ public:
     std::wstring Caption() const;
     // A button of that name is replaced. The click function runs on this
     // thread with (1, name, context) when the button is clicked.
-    bool AddButton(const std::wstring& name, const std::wstring& text, const RECT& rect,
-                   CAPTIONBUTTONPROC click, void* context);
+    bool AddButton(const std::wstring& name, const std::wstring& text, const RECT& rect, CAPTIONBUTTONPROC click,
+                   void* context);
     bool RemoveButton(const std::wstring& name);
     std::vector<CaptionButtonInfo> Buttons() const;
     // Clicks the named button as a person would (its control gets BM_CLICK).

@@ -14,8 +14,7 @@ CHostToolbar::~CHostToolbar() {
     if (m_font) DeleteObject(m_font);
 }
 
-HWND CHostToolbar::Control(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int x, int width,
-                           int height) {
+HWND CHostToolbar::Control(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int x, int width, int height) {
     HWND control = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, kRowTop, width, height, m_parent,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                                    nullptr);
@@ -87,9 +86,7 @@ int CHostToolbar::CaptureType() const {
     return selected == CB_ERR ? 0 : static_cast<int>(selected);
 }
 
-bool CHostToolbar::CaptureFlag() const {
-    return m_flag && SendMessageW(m_flag, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
+bool CHostToolbar::CaptureFlag() const { return m_flag && SendMessageW(m_flag, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void CHostToolbar::SetStatus(const std::wstring& text) {
     if (m_status) SetWindowTextW(m_status, text.c_str());

@@ -40,14 +40,13 @@ void CHostWndCallback::RemoveCaptionButton(HWND console, CTSTR name) {
     if (CHostPanel* panel = Resolve(console)) panel->RemoveButton(TextOf(name));
 }
 
-void CHostWndCallback::AddCaptionButton(HWND console, CTSTR name, CTSTR text, const RECT& rect,
-                                        CAPTIONBUTTONPROC click, void* context) {
+void CHostWndCallback::AddCaptionButton(HWND console, CTSTR name, CTSTR text, const RECT& rect, CAPTIONBUTTONPROC click,
+                                        void* context) {
     CHostPanel* panel = Resolve(console);
     if (!panel) return;
     if (panel->AddButton(TextOf(name), TextOf(text), rect, click, context))
         Log(L"host: caption button %s \"%s\"", TextOf(name).c_str(), TextOf(text).c_str());
-    else
-        Log(L"host: error caption button %s could not be added", TextOf(name).c_str());
+    else Log(L"host: error caption button %s could not be added", TextOf(name).c_str());
 }
 
 void CHostWndCallback::ShowConsole(HWND console, bool show) {

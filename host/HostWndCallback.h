@@ -14,8 +14,7 @@
 
 class CHostWndCallback : public PluginWndCallback {
 public:
-    CHostWndCallback(HWND notifyWindow, UINT sizeMessage)
-        : m_notifyWindow(notifyWindow), m_sizeMessage(sizeMessage) {}
+    CHostWndCallback(HWND notifyWindow, UINT sizeMessage) : m_notifyWindow(notifyWindow), m_sizeMessage(sizeMessage) {}
 
     // Panels are not owned and must be removed before they go.
     void AddPanel(CHostPanel* panel);

@@ -18,8 +18,7 @@ std::wstring ModuleVersionText(const std::wstring& path) {
     };
     Translation* translations = nullptr;
     UINT length = 0;
-    if (VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                       &length) &&
+    if (VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length) &&
         length >= sizeof(Translation)) {
         wchar_t key[64];
         swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\FileVersion", translations[0].language,

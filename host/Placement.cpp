@@ -31,12 +31,10 @@ float ClampMargin(float value, float before, float limit) {
 PlacementRect VisibleRect(const ItemPlacement& p) {
     float fx = ScaleOf(p.cx, p.nativeWidth);
     float fy = ScaleOf(p.cy, p.nativeHeight);
-    return {p.x + p.cropLeft * fx, p.y + p.cropTop * fy, p.x + p.cx - p.cropRight * fx,
-            p.y + p.cy - p.cropBottom * fy};
+    return {p.x + p.cropLeft * fx, p.y + p.cropTop * fy, p.x + p.cx - p.cropRight * fx, p.y + p.cy - p.cropBottom * fy};
 }
 
-DragKind HitTestPlacement(const ItemPlacement& placement, float px, float py, float grip,
-                          bool cropModifier) {
+DragKind HitTestPlacement(const ItemPlacement& placement, float px, float py, float grip, bool cropModifier) {
     PlacementRect v = VisibleRect(placement);
     if (cropModifier) {
         bool alongY = py >= v.top - grip && py <= v.bottom + grip;
@@ -68,8 +66,7 @@ ItemPlacement ApplyDrag(const ItemPlacement& start, DragKind kind, float dx, flo
     float pictureWidth = start.nativeWidth > 0.0f ? start.nativeWidth : start.cx;
     float pictureHeight = start.nativeHeight > 0.0f ? start.nativeHeight : start.cy;
     switch (kind) {
-    case DragKind::None:
-        break;
+    case DragKind::None: break;
     case DragKind::Move:
         p.x = std::round(start.x + dx);
         p.y = std::round(start.y + dy);
@@ -113,8 +110,7 @@ ItemPlacement ApplyDrag(const ItemPlacement& start, DragKind kind, float dx, flo
 
 PreviewMapping FitPreview(float outputWidth, float outputHeight, float areaWidth, float areaHeight) {
     PreviewMapping m;
-    if (outputWidth <= 0.0f || outputHeight <= 0.0f || areaWidth <= 0.0f || areaHeight <= 0.0f)
-        return m;
+    if (outputWidth <= 0.0f || outputHeight <= 0.0f || areaWidth <= 0.0f || areaHeight <= 0.0f) return m;
     m.scale = std::min(areaWidth / outputWidth, areaHeight / outputHeight);
     m.offsetX = (areaWidth - outputWidth * m.scale) * 0.5f;
     m.offsetY = (areaHeight - outputHeight * m.scale) * 0.5f;

@@ -5,9 +5,9 @@
 #pragma once
 
 struct ItemPlacement {
-    float x = 0.0f;            // top-left of the uncropped box
+    float x = 0.0f;  // top-left of the uncropped box
     float y = 0.0f;
-    float cx = 480.0f;         // size of the uncropped box
+    float cx = 480.0f;  // size of the uncropped box
     float cy = 320.0f;
     float cropLeft = 0.0f;
     float cropTop = 0.0f;
@@ -32,8 +32,7 @@ enum class DragKind { None, Move, Resize, CropLeft, CropTop, CropRight, CropBott
 // What a press at (px, py) (output pixels) starts: with the crop modifier an
 // edge of the visible part crops; without it the bottom-right corner resizes.
 // Inside the visible part it moves. `grip` is the reach of edges and the corner.
-DragKind HitTestPlacement(const ItemPlacement& placement, float px, float py, float grip,
-                          bool cropModifier);
+DragKind HitTestPlacement(const ItemPlacement& placement, float px, float py, float grip, bool cropModifier);
 
 // The placement after the pointer travelled (dx, dy) output pixels since the
 // drag began at `atStart`. Resizing keeps the box's aspect ratio and the visible

@@ -22,8 +22,7 @@ struct PluginEntryPoints {
     bool (*ShowConsoleWndWhenInitAdded)() = nullptr;
     bool (*GetPluginConsoleWndSize)(PluginConsoleSize* size) = nullptr;
     void (*SetPluginWndCallback)(PluginWndCallback* callback) = nullptr;
-    HWND (*CreatePluginConsoleWnd)(XElement* element, HWND parent, int left, int top, int right,
-                                   int bottom) = nullptr;
+    HWND (*CreatePluginConsoleWnd)(XElement* element, HWND parent, int left, int top, int right, int bottom) = nullptr;
     void (*OnCaptureTypeChange)(int type, bool flag) = nullptr;
     void (*OnStartStream)() = nullptr;
     void (*OnStopStream)() = nullptr;

@@ -12,7 +12,7 @@ const wchar_t kPreviewClass[] = L"VelaroHostPreview";
 const COLORREF kBackground = RGB(0x12, 0x12, 0x14);
 const COLORREF kOutline = RGB(0xFF, 0xC8, 0x2E);
 const COLORREF kBoxOutline = RGB(0x80, 0x80, 0x80);
-const int kGripPixels = 6;   // reach of edges and corner, in preview pixels
+const int kGripPixels = 6;  // reach of edges and corner, in preview pixels
 const int kHandlePixels = 8;
 
 RECT ToPreview(const PreviewMapping& m, const PlacementRect& r) {
@@ -87,26 +87,17 @@ void CPreviewWindow::OnWindowGone() {
 
 LRESULT CPreviewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT:
-        Paint();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_LBUTTONDOWN:
-        OnButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
-    case WM_MOUSEMOVE:
-        OnPointerMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
+    case WM_PAINT: Paint(); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDOWN: OnButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MOUSEMOVE: OnPointerMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_LBUTTONUP:
         if (m_dragging) {
             OnPointerMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             ReleaseCapture();  // WM_CAPTURECHANGED ends the drag
         }
         return 0;
-    case WM_CAPTURECHANGED:
-        EndDrag();
-        return 0;
+    case WM_CAPTURECHANGED: EndDrag(); return 0;
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
             POINT p;
@@ -199,8 +190,7 @@ void CPreviewWindow::OnButtonDown(int x, int y) {
 void CPreviewWindow::OnPointerMove(int x, int y) {
     if (!m_dragging) return;
     float scale = Mapping().scale;
-    ItemPlacement next = ApplyDrag(m_dragStart, m_dragKind, (x - m_dragOrigin.x) / scale,
-                                   (y - m_dragOrigin.y) / scale);
+    ItemPlacement next = ApplyDrag(m_dragStart, m_dragKind, (x - m_dragOrigin.x) / scale, (y - m_dragOrigin.y) / scale);
     if (std::memcmp(&next, &m_dragLast, sizeof(next)) == 0) return;
     m_dragLast = next;
     if (m_site) m_site->OnPlacementDragged(next, false);

@@ -54,7 +54,8 @@ long long PrivateBytes() {
     const unsigned char* at = static_cast<const unsigned char*>(system.lpMinimumApplicationAddress);
     MEMORY_BASIC_INFORMATION region = {};
     while (at < system.lpMaximumApplicationAddress && VirtualQuery(at, &region, sizeof(region))) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += static_cast<long long>(region.RegionSize);
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += static_cast<long long>(region.RegionSize);
         at = static_cast<const unsigned char*>(region.BaseAddress) + region.RegionSize;
     }
     return total;

@@ -8,14 +8,14 @@
 // Values outside the table reach the plug-in too: they are kept and shown
 // without a state text.
 enum ApplicantStatus : int {
-    kApplying = 0,   // waiting for the streamer; his row offers the connect
-    kLinked = 1,     // the live video's guest; his row offers the disconnect
+    kApplying = 0,  // waiting for the streamer; his row offers the connect
+    kLinked = 1,    // the live video's guest; his row offers the disconnect
     kRejected = 2,
     kKicked = 3,
     kTimedOut = 4,   // his connection timed out
     kLinkedAlt = 5,  // linked as well; shown and handled like kLinked
     kLeftLink = 6,
-    kQuit = 7,       // also given by the plug-in to a record it has to make up
+    kQuit = 7,  // also given by the plug-in to a record it has to make up
 };
 
 inline bool IsLinkedStatus(int status) { return status == kLinked || status == kLinkedAlt; }

@@ -14,9 +14,9 @@
 // the receiver owns the record and must destroy it with FreeLinkPayload (not
 // delete); if the post fails the sender destroys it. Records still queued when
 // the window is destroyed are not freed by the session.
-ApplicantRecord* NewLinkPayload();                 // empty texts, zero numbers
+ApplicantRecord* NewLinkPayload();                             // empty texts, zero numbers
 ApplicantRecord* NewLinkPayload(const ApplicantRecord& from);  // deep copy
-void FreeLinkPayload(ApplicantRecord* record);     // null is ignored
+void FreeLinkPayload(ApplicantRecord* record);                 // null is ignored
 
 // Holds a payload record until it is posted (release it once the post
 // succeeded) or, when the post fails, frees it.

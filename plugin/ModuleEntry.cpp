@@ -67,14 +67,9 @@ void OnProcessDetach() {
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        OnProcessAttach(instance);
-        break;
-    case DLL_PROCESS_DETACH:
-        OnProcessDetach();
-        break;
-    default:
-        break;
+    case DLL_PROCESS_ATTACH: OnProcessAttach(instance); break;
+    case DLL_PROCESS_DETACH: OnProcessDetach(); break;
+    default: break;
     }
     return TRUE;
 }

@@ -10,8 +10,7 @@ bool GetPluginAddImageNormal(BYTE** buffer, int* count) {
 
 // The host asks for a disabled picture too; the add button has none of its own,
 // so the same function answers under both names.
-bool GetPluginAddImageDisabled(BYTE** buffer, int* count)
-    __attribute__((alias("GetPluginAddImageNormal")));
+bool GetPluginAddImageDisabled(BYTE** buffer, int* count) __attribute__((alias("GetPluginAddImageNormal")));
 
 bool GetPluginAddImageHover(BYTE** buffer, int* count) {
     return ReadPackageEntry(L"default\\add_hover.png", buffer, count);

@@ -13,7 +13,6 @@
 
 #include <stdlib.h>
 
-
 namespace {
 
 // What a pure entry of a table does when called: an MSVC program would stop in

@@ -20,8 +20,7 @@ VELARO_EXPORT int GetMaxPluginCount();
 VELARO_EXPORT bool ShowConsoleWndWhenInitAdded();
 VELARO_EXPORT bool GetPluginConsoleWndSize(PluginWndSize* size);
 VELARO_EXPORT void SetPluginWndCallback(PluginWndCallback* callback);
-VELARO_EXPORT HWND CreatePluginConsoleWnd(XElement* element, HWND parent, int left, int top, int right,
-                                          int bottom);
+VELARO_EXPORT HWND CreatePluginConsoleWnd(XElement* element, HWND parent, int left, int top, int right, int bottom);
 VELARO_EXPORT void OnCaptureTypeChange(int type, bool flag);
 VELARO_EXPORT void OnStartStream();
 VELARO_EXPORT void OnStopStream();

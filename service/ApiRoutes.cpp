@@ -112,7 +112,8 @@ int VideoInfo(ServiceContext& ctx, httplib::Response& res, const RequestFields& 
     if (!reply.ok) return ErrorAnswer(res, 200, reply.message);
     std::string url;
     if (guest.childVideo == kChildVideoLive)
-        url = "http://127.0.0.1:" + std::to_string(ctx.port.load()) + CStreamHub::StreamPath(id.videoId, guest.tavrelId);
+        url = "http://127.0.0.1:" + std::to_string(ctx.port.load()) +
+              CStreamHub::StreamPath(id.videoId, guest.tavrelId);
     Json::Value data(Json::objectValue);
     data["video_id"] = id.videoId;
     data["video_owner"] = id.tavrelId;
@@ -146,17 +147,19 @@ void AddApiRoutes(httplib::Server& server, ServiceContext& ctx) {
     static const struct {
         const char* path;
         Fn fn;
-    } kRoutes[] = {  // patterns: the dots are literal
-        {"/pcapi/childvideocontrol\\.php", SwitchControl},  {"/pcapi/refreshapplylist\\.php", RefreshList},
-        {"/pcapi/modifyapplystatus\\.php", ModifyStatus},   {"/pcapi/getvideoinfo\\.php", VideoInfo},
+    } kRoutes[] = {
+        // patterns: the dots are literal
+        {"/pcapi/childvideocontrol\\.php", SwitchControl}, {"/pcapi/refreshapplylist\\.php", RefreshList},
+        {"/pcapi/modifyapplystatus\\.php", ModifyStatus},  {"/pcapi/getvideoinfo\\.php", VideoInfo},
         {"/pcapi/childvideowindowinfo\\.php", WindowInfo},
     };
     for (const auto& route : kRoutes) {
         Fn fn = route.fn;
-        server.Post(route.path, Recorded(ctx.log, false, [&ctx, fn](const httplib::Request& req, httplib::Response& res,
-                                                                   const RequestFields& f) {
-            ctx.delay.Wait(req.path);
-            return fn(ctx, res, f);
-        }));
+        server.Post(route.path,
+                    Recorded(ctx.log, false,
+                             [&ctx, fn](const httplib::Request& req, httplib::Response& res, const RequestFields& f) {
+                                 ctx.delay.Wait(req.path);
+                                 return fn(ctx, res, f);
+                             }));
     }
 }

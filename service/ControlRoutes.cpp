@@ -152,37 +152,41 @@ void AddControlRoutes(httplib::Server& server, ServiceContext& ctx) {
     };
     for (const auto& route : kRoutes) {
         Handler fn = route.fn;
-        auto handler = Recorded(ctx.log, true, [&ctx, fn](const httplib::Request& req, httplib::Response& res,
-                                                         const RequestFields& f) { return fn(ctx, req, res, f); },
-                                route.record);
+        auto handler = Recorded(
+            ctx.log, true,
+            [&ctx, fn](const httplib::Request& req, httplib::Response& res, const RequestFields& f) {
+                return fn(ctx, req, res, f);
+            },
+            route.record);
         if (route.post) server.Post(route.path, handler);
         else server.Get(route.path, handler);
     }
 }
 
 void AddFallbackRoutes(httplib::Server& server, ServiceContext& ctx) {
-    auto unknown = Recorded(ctx.log, false, [](const httplib::Request& req, httplib::Response& res,
-                                                const RequestFields&) {
-        return ErrorAnswer(res, 404, "unknown path " + req.path + " for " + req.method);
-    });
+    auto unknown = Recorded(ctx.log, false,
+                            [](const httplib::Request& req, httplib::Response& res, const RequestFields&) {
+                                return ErrorAnswer(res, 404, "unknown path " + req.path + " for " + req.method);
+                            });
     server.Get(".*", unknown);
     server.Post(".*", unknown);
     server.Put(".*", unknown);
     server.Delete(".*", unknown);
     // What httplib refuses before any route runs (a body over the limit, a
     // broken request line) still gets the envelope, and a record.
-    server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [&ctx](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        LoggedRequest entry;
-        entry.method = req.method;
-        entry.path = req.path;
-        entry.httpStatus = res.status;
-        entry.rs = ErrorAnswer(res, res.status, std::string("HTTP ") + std::to_string(res.status) + " " +
-                                                    httplib::detail::status_message(res.status));
-        ctx.log.Add(std::move(entry));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([&ctx](const httplib::Request& req, httplib::Response& res) {
+            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            LoggedRequest entry;
+            entry.method = req.method;
+            entry.path = req.path;
+            entry.httpStatus = res.status;
+            entry.rs = ErrorAnswer(
+                res, res.status,
+                std::string("HTTP ") + std::to_string(res.status) + " " + httplib::detail::status_message(res.status));
+            ctx.log.Add(std::move(entry));
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         ErrorAnswer(res, 500, "internal error");
     });

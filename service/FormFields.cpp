@@ -39,19 +39,27 @@ bool IsValidUtf8(const std::string& text) {
         unsigned c = p[i];
         size_t len;
         uint32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-        else return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else return false;
         if (i + len > n) return false;
         for (size_t k = 1; k < len; ++k) {
             if ((p[i + k] & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         // Overlong forms, UTF-16 surrogates and values past U+10FFFF.
-        if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         i += len;
     }
@@ -95,7 +103,10 @@ bool ParseFormBody(const std::string& body, FormFields& fields, std::string& err
 bool ParseInt32(const std::string& text, int32_t& value) {
     size_t i = 0;
     bool negative = false;
-    if (i < text.size() && text[i] == '-') { negative = true; ++i; }
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
     if (i == text.size()) return false;
     int64_t v = 0;
     for (; i < text.size(); ++i) {

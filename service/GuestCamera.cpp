@@ -65,7 +65,9 @@ bool CGuestCamera::Failed() {
 CGuestCamera::Next CGuestCamera::Wait(uint64_t after, uint64_t dropGeneration, int timeoutMs) {
     std::unique_lock<std::mutex> lock(m_mutex);
     Next next;
-    auto ready = [&] { return m_stopped || m_dropGeneration != dropGeneration || (m_latest && m_latestNumber > after); };
+    auto ready = [&] {
+        return m_stopped || m_dropGeneration != dropGeneration || (m_latest && m_latestNumber > after);
+    };
     if (!m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) return next;
     if (m_dropGeneration != dropGeneration) {
         next.kind = Next::Dropped;
@@ -112,8 +114,8 @@ void CGuestCamera::Run() {
             }
             const uint8_t* pixels = pattern.Paint(++number);
             std::string jpeg;
-            bool ok = encoder.Encode(pixels, pattern.Width(), pattern.Height(), pattern.Width() * 4,
-                                     m_format.quality, jpeg);
+            bool ok = encoder.Encode(pixels, pattern.Width(), pattern.Height(), pattern.Width() * 4, m_format.quality,
+                                     jpeg);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (!ok) {

@@ -16,8 +16,7 @@ CJpegEncoder::~CJpegEncoder() {
     if (m_factory) m_factory->Release();
 }
 
-bool CJpegEncoder::Encode(const uint8_t* bgra, int width, int height, int stride, float quality,
-                          std::string& jpeg) {
+bool CJpegEncoder::Encode(const uint8_t* bgra, int width, int height, int stride, float quality, std::string& jpeg) {
     if (!m_factory || !bgra || width <= 0 || height <= 0) return false;
 
     // The JPEG encoder takes 24-bit BGR; drop the fourth byte.

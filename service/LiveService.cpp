@@ -67,7 +67,7 @@ bool CLiveService::Start(int port, std::string& error) {
 void CLiveService::Stop() {
     m_schedule.Stop();
     if (!m_server) return;
-    m_hub.Shutdown();  // the stream connections end first, or the workers would not
+    m_hub.Shutdown();           // the stream connections end first, or the workers would not
     m_context.delay.Release();  // and so do the late answers
     m_server->stop();
     if (m_listener.joinable()) m_listener.join();

@@ -16,7 +16,9 @@
 #include "StreamHub.h"
 #include "ViewerSchedule.h"
 
-namespace httplib { class Server; }
+namespace httplib {
+class Server;
+}
 
 class CLiveService {
 public:

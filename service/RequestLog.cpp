@@ -40,8 +40,7 @@ std::string CRequestLog::MaskTokenInBody(const std::string& body) {
         std::string pair = body.substr(pos, end - pos);
         size_t eq = pair.find('=');
         std::string key;
-        if (eq != std::string::npos && eq + 1 < pair.size() && PercentDecode(pair.substr(0, eq), key) &&
-            key == "token")
+        if (eq != std::string::npos && eq + 1 < pair.size() && PercentDecode(pair.substr(0, eq), key) && key == "token")
             pair = pair.substr(0, eq + 1) + kMask;
         out += pair;
         if (end < body.size()) out += '&';

@@ -15,12 +15,12 @@
 struct LoggedRequest {
     std::string method;
     std::string path;
-    std::string query;      // raw, as received
-    std::string body;       // raw, token value masked
-    FormFields fields;      // decoded, token value masked
-    std::string parseError; // why the body could not be decoded, else empty
+    std::string query;       // raw, as received
+    std::string body;        // raw, token value masked
+    FormFields fields;       // decoded, token value masked
+    std::string parseError;  // why the body could not be decoded, else empty
     int httpStatus = 0;
-    int rs = -1;            // the answer's rs; -1 when the answer has none (streams)
+    int rs = -1;  // the answer's rs; -1 when the answer has none (streams)
 };
 
 class CRequestLog {

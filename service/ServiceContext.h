@@ -9,13 +9,15 @@
 #include "ServiceState.h"
 #include "StreamHub.h"
 
-namespace httplib { class Server; }
+namespace httplib {
+class Server;
+}
 
 struct ServiceContext {
     CServiceState& state;
     CStreamHub& hub;
     CRequestLog& log;
-    std::atomic<int> port{0};              // the bound port, for the addresses handed out
+    std::atomic<int> port{0};               // the bound port, for the addresses handed out
     std::function<void()> requestShutdown;  // asks the owner to stop; returns at once
     CAnswerDelay delay;                     // late answers to the streamer's requests, on purpose
 };

@@ -7,9 +7,9 @@
 #include "GuestCamera.h"
 
 struct ServiceOptions {
-    int port = 0;              // 0: pick a free one
-    std::string portFile;      // the chosen port is written here
-    std::string videoId;       // default video for the control requests and the schedule
+    int port = 0;          // 0: pick a free one
+    std::string portFile;  // the chosen port is written here
+    std::string videoId;   // default video for the control requests and the schedule
     bool demoSchedule = false;
     std::string scheduleFile;
     std::string stateDump;     // the state as JSON, written at exit
@@ -18,7 +18,7 @@ struct ServiceOptions {
     int exitAfterSeconds = 0;  // 0: run until asked to stop
     StreamFormat stream;
     bool help = false;
-    bool version = false;      // print the version and end
+    bool version = false;  // print the version and end
 };
 
 // False with a reason for an unknown option or a bad value.

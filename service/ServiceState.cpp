@@ -17,9 +17,9 @@ std::string UnixSecondsText() { return std::to_string(static_cast<long long>(std
 
 }  // namespace
 
-const char* const kPlacementKeys[10] = {"location_in_parent_x", "location_in_parent_y", "window_width",
-                                        "window_height", "shear_origin_x", "shear_origin_y", "shear_width",
-                                        "shear_height", "base_width", "base_height"};
+const char* const kPlacementKeys[10] = {"location_in_parent_x", "location_in_parent_y", "window_width", "window_height",
+                                        "shear_origin_x",       "shear_origin_y",       "shear_width",  "shear_height",
+                                        "base_width",           "base_height"};
 
 CServiceState::CServiceState(IGuestStreamSink* sink) : m_sink(sink) {}
 
@@ -107,8 +107,8 @@ void CServiceState::SetStatus(Video& video, ApplicantEntry& entry, int32_t statu
     }
 }
 
-StateReply CServiceState::SetSwitch(const std::string& caller, const std::string& videoId,
-                                    int32_t sw, int32_t& switchOut) {
+StateReply CServiceState::SetSwitch(const std::string& caller, const std::string& videoId, int32_t sw,
+                                    int32_t& switchOut) {
     std::lock_guard<std::mutex> lock(m_mutex);
     StateReply reply;
     Video* video = Streamer(caller, videoId, reply);
@@ -127,8 +127,8 @@ StateReply CServiceState::SetSwitch(const std::string& caller, const std::string
     return reply;
 }
 
-StateReply CServiceState::Refresh(const std::string& caller, const std::string& videoId,
-                                  int32_t cursor, std::vector<ApplicantEntry>& changes) {
+StateReply CServiceState::Refresh(const std::string& caller, const std::string& videoId, int32_t cursor,
+                                  std::vector<ApplicantEntry>& changes) {
     std::lock_guard<std::mutex> lock(m_mutex);
     StateReply reply;
     Video* video = Streamer(caller, videoId, reply);
@@ -147,8 +147,8 @@ StateReply CServiceState::Refresh(const std::string& caller, const std::string& 
     return reply;
 }
 
-StateReply CServiceState::Connect(const std::string& caller, const std::string& videoId,
-                                  const std::string& applicantId, ConnectAnswer& answer) {
+StateReply CServiceState::Connect(const std::string& caller, const std::string& videoId, const std::string& applicantId,
+                                  ConnectAnswer& answer) {
     std::lock_guard<std::mutex> lock(m_mutex);
     StateReply reply;
     Video* video = Streamer(caller, videoId, reply);
@@ -185,15 +185,13 @@ StateReply CServiceState::Disconnect(const std::string& caller, const std::strin
     if (token.empty()) return StateReply::Error("token missing");
     ApplicantEntry* entry = Find(*video, applicantId);
     if (!entry) return StateReply::Refused("no applicant " + applicantId);
-    if (entry->token.empty() || !TokensEqual(entry->token, token))
-        return StateReply::Error("token does not match");
+    if (entry->token.empty() || !TokensEqual(entry->token, token)) return StateReply::Error("token does not match");
     if (!IsLinkedStatus(entry->status)) return StateReply::Refused("applicant " + applicantId + " is not linked");
     SetStatus(*video, *entry, kLeftLink, StreamEnd::Normal);
     return reply;
 }
 
-StateReply CServiceState::VideoInfo(const std::string& caller, const std::string& videoId,
-                                    GuestInfo& guest) {
+StateReply CServiceState::VideoInfo(const std::string& caller, const std::string& videoId, GuestInfo& guest) {
     std::lock_guard<std::mutex> lock(m_mutex);
     StateReply reply;
     Video* video = Streamer(caller, videoId, reply);
@@ -224,4 +222,3 @@ StateReply CServiceState::ReportPlacement(const std::string& caller, const std::
     ++video->placementCount;
     return reply;
 }
-

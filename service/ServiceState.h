@@ -48,8 +48,7 @@ public:
     virtual ~IGuestStreamSink() = default;
     virtual void OnGuestLinked(const std::string& videoId, const std::string& tavrelId,
                                const std::string& nickname) = 0;
-    virtual void OnGuestUnlinked(const std::string& videoId, const std::string& tavrelId,
-                                 StreamEnd how) = 0;
+    virtual void OnGuestUnlinked(const std::string& videoId, const std::string& tavrelId, StreamEnd how) = 0;
 };
 
 // Result of one operation. `ok` false is a request the service cannot take
@@ -85,22 +84,19 @@ public:
 
     // The streamer's requests. Every one first binds the video to the
     // caller's tavrel_id on first contact and refuses other callers later.
-    StateReply SetSwitch(const std::string& caller, const std::string& videoId, int32_t sw,
-                         int32_t& switchOut);
+    StateReply SetSwitch(const std::string& caller, const std::string& videoId, int32_t sw, int32_t& switchOut);
     StateReply Refresh(const std::string& caller, const std::string& videoId, int32_t cursor,
                        std::vector<ApplicantEntry>& changes);
-    StateReply Connect(const std::string& caller, const std::string& videoId,
-                       const std::string& applicantId, ConnectAnswer& answer);
-    StateReply Disconnect(const std::string& caller, const std::string& videoId,
-                          const std::string& applicantId, const std::string& token);
+    StateReply Connect(const std::string& caller, const std::string& videoId, const std::string& applicantId,
+                       ConnectAnswer& answer);
+    StateReply Disconnect(const std::string& caller, const std::string& videoId, const std::string& applicantId,
+                          const std::string& token);
     StateReply VideoInfo(const std::string& caller, const std::string& videoId, GuestInfo& guest);
-    StateReply ReportPlacement(const std::string& caller, const std::string& videoId,
-                               const int32_t (&values)[10]);
+    StateReply ReportPlacement(const std::string& caller, const std::string& videoId, const int32_t (&values)[10]);
 
     // Simulated viewers. An empty `videoId` means DefaultVideo(); an empty
     // `tavrelId` in Apply makes one up and returns it.
-    StateReply Apply(std::string videoId, std::string& tavrelId, const std::string& nickname,
-                     int32_t speed);
+    StateReply Apply(std::string videoId, std::string& tavrelId, const std::string& nickname, int32_t speed);
     StateReply Leave(std::string videoId, const std::string& tavrelId);
     StateReply TimeOut(std::string videoId, const std::string& tavrelId);
     StateReply Refuse(std::string videoId, const std::string& tavrelId, const std::string& mode);

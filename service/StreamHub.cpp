@@ -26,8 +26,7 @@ CStreamHub::CStreamHub(const StreamFormat& format) : m_format(format) {}
 
 CStreamHub::~CStreamHub() { Shutdown(); }
 
-void CStreamHub::OnGuestLinked(const std::string& videoId, const std::string& tavrelId,
-                               const std::string& nickname) {
+void CStreamHub::OnGuestLinked(const std::string& videoId, const std::string& tavrelId, const std::string& nickname) {
     std::shared_ptr<CGuestCamera> old;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

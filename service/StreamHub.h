@@ -16,8 +16,7 @@ public:
     explicit CStreamHub(const StreamFormat& format);
     ~CStreamHub() override;
 
-    void OnGuestLinked(const std::string& videoId, const std::string& tavrelId,
-                       const std::string& nickname) override;
+    void OnGuestLinked(const std::string& videoId, const std::string& tavrelId, const std::string& nickname) override;
     void OnGuestUnlinked(const std::string& videoId, const std::string& tavrelId, StreamEnd how) override;
 
     // Null when the guest is not on air (or the hub is shut down).

@@ -63,8 +63,7 @@ const uint8_t* CTestPattern::Paint(uint64_t frameNumber) {
     static const COLORREF kBars[7] = {RGB(235, 235, 235), RGB(235, 235, 16), RGB(16, 235, 235), RGB(16, 235, 16),
                                       RGB(235, 16, 235),  RGB(235, 16, 16),  RGB(16, 16, 235)};
     int barsBottom = m_height * 2 / 3;
-    for (int i = 0; i < 7; ++i)
-        Fill(m_dc, m_width * i / 7, 0, m_width * (i + 1) / 7, barsBottom, kBars[i]);
+    for (int i = 0; i < 7; ++i) Fill(m_dc, m_width * i / 7, 0, m_width * (i + 1) / 7, barsBottom, kBars[i]);
     Fill(m_dc, 0, barsBottom, m_width, m_height, RGB(24, 24, 24));
 
     int block = m_width / 8;

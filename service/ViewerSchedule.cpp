@@ -148,7 +148,8 @@ void CViewerSchedule::Run(std::vector<ScheduledEvent> events, std::string videoI
     auto start = std::chrono::steady_clock::now();
     for (const auto& e : events) {
         for (;;) {
-            auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                 start);
             int64_t left = e.atMs - elapsed.count();
             if (left <= 0) break;
             if (!WaitFor(static_cast<int>(std::min<int64_t>(left, 1000)))) return;

@@ -19,8 +19,8 @@ struct ScheduledEvent {
     std::string tavrelId;
     std::string nickname;
     int32_t speed = 64;
-    std::string mode;           // refuse: decline|service|now; drop-stream: break|stall|end
-    bool onlyIfApplying = false; // leave/timeout only a viewer who is still waiting
+    std::string mode;             // refuse: decline|service|now; drop-stream: break|stall|end
+    bool onlyIfApplying = false;  // leave/timeout only a viewer who is still waiting
 };
 
 // The demo's timetable: three viewers apply within seconds; later one who is

@@ -102,8 +102,7 @@ int main() {
     service.WaitForShutdownRequest(options.exitAfterSeconds > 0 ? options.exitAfterSeconds * 1000 : -1);
     service.Stop();
     g_service = nullptr;
-    if (!options.stateFile.empty() &&
-        !WriteUtf8File(options.stateFile, JsonText(service.State().Save(), true) + "\n"))
+    if (!options.stateFile.empty() && !WriteUtf8File(options.stateFile, JsonText(service.State().Save(), true) + "\n"))
         fprintf(stderr, "live-service: cannot write %s\n", options.stateFile.c_str());
     if (!options.stateDump.empty() && !WriteUtf8File(options.stateDump, JsonText(service.State().Dump(), true) + "\n"))
         fprintf(stderr, "live-service: cannot write %s\n", options.stateDump.c_str());

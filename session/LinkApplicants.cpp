@@ -22,9 +22,7 @@ const DWORD kFollowLimit = 10000;
 
 // ------------------------------------------------ the lists
 
-ApplicantRecord* CLinkSession::FindApplicant(const std::string& id) {
-    return m_index.Find(id);
-}
+ApplicantRecord* CLinkSession::FindApplicant(const std::string& id) { return m_index.Find(id); }
 
 void CLinkSession::RemoveApplicant(const std::string& id) {
     ForgetApplicant(m_index.Lookup(id), id);
@@ -112,8 +110,7 @@ std::string CLinkSession::ChildOwnerId() {
 // ------------------------------------------------ the refresh
 
 void CLinkSession::RefreshTask() {
-    if (!m_childVideoOn.load() || !OBSEX_GetRuvoPushing() || !PeriodPassed(m_lastRefreshTick))
-        return;
+    if (!m_childVideoOn.load() || !OBSEX_GetRuvoPushing() || !PeriodPassed(m_lastRefreshTick)) return;
     // Stored before the request, so a slow or failed one does not shorten the period.
     m_lastRefreshTick = m_clock->Tick();
     unsigned resets;
@@ -310,8 +307,8 @@ void CLinkSession::StartFastFollow(bool expectLive) {
 void CLinkSession::EndFastFollow(const wchar_t* why, bool backToPeriod) {
     m_following = false;
     const DWORD elapsed = static_cast<DWORD>(m_clock->Tick() - m_followStartTick);
-    std::wstring line = std::wstring(L"VelaroPlugin fast follow end: ") + why + L", " +
-                        std::to_wstring(m_followPolls) + L" poll(s) in " + std::to_wstring(elapsed) + L" ms";
+    std::wstring line = std::wstring(L"VelaroPlugin fast follow end: ") + why + L", " + std::to_wstring(m_followPolls) +
+                        L" poll(s) in " + std::to_wstring(elapsed) + L" ms";
     if (backToPeriod) line += L"; video info every " + std::to_wstring(kPeriod) + L" ms again";
     LogLine(line);
 }

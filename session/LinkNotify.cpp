@@ -29,8 +29,7 @@ void CLinkSession::NotifyApplicantChanged(const ApplicantRecord& record) {
         LogLine(FormatString("stateChange ID:%s state:%d", payload->tavrel_id.c_str(), payload->status));
         if (PostMessageW(window, WM_LINK_APPLICANT_CHANGED, 0, reinterpret_cast<LPARAM>(payload.get())))
             payload.release();  // the window's now
-        else
-            LogLine(std::wstring(L"error 通知申请者状态变化 失败"));
+        else LogLine(std::wstring(L"error 通知申请者状态变化 失败"));
     }
 }
 
@@ -48,7 +47,6 @@ void CLinkSession::NotifyRequestResult(RequestOutcome outcome, const std::string
         if (PostMessageW(window, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(static_cast<int>(outcome)),
                          reinterpret_cast<LPARAM>(payload.get())))
             payload.release();  // the window's now
-        else
-            LogLine(std::wstring(L"error 通知 设置申请者状态 失败"));
+        else LogLine(std::wstring(L"error 通知 设置申请者状态 失败"));
     }
 }

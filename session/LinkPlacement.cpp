@@ -15,17 +15,14 @@ namespace {
 
 // Sums and differences of reported values are made in 64 bits; one that leaves
 // the 32-bit range is reported as 0 like any other value that cannot be had.
-int Narrow(int64_t value) {
-    return (value > INT32_MAX || value < INT32_MIN) ? 0 : static_cast<int>(value);
-}
+int Narrow(int64_t value) { return (value > INT32_MAX || value < INT32_MIN) ? 0 : static_cast<int>(value); }
 
 // The native size as the report takes it: the settings' int, read as unsigned.
 float NativeSide(int side) { return static_cast<float>(static_cast<unsigned>(side)); }
 
 }  // namespace
 
-PlacementReport ComputePlacementReport(const PlacementRecord& p, float s, int outputWidth,
-                                       int outputHeight) {
+PlacementReport ComputePlacementReport(const PlacementRecord& p, float s, int outputWidth, int outputHeight) {
     const float bw = NativeSide(p.width);
     const float bh = NativeSide(p.height);
     PlacementReport r;
@@ -50,10 +47,8 @@ PlacementReport ComputePlacementReport(const PlacementRecord& p, float s, int ou
     {
         ox = TruncateToInt(p.cropLeft * kx);
         oy = TruncateToInt(p.cropTop * ky);
-        sw = p.cropRight != 0.0f ? TruncateToInt((bw - p.cropLeft - p.cropRight) * kx)
-                                 : Narrow(int64_t(ww) - ox);
-        sh = p.cropBottom != 0.0f ? TruncateToInt((bh - p.cropTop - p.cropBottom) * ky)
-                                  : Narrow(int64_t(wh) - oy);
+        sw = p.cropRight != 0.0f ? TruncateToInt((bw - p.cropLeft - p.cropRight) * kx) : Narrow(int64_t(ww) - ox);
+        sh = p.cropBottom != 0.0f ? TruncateToInt((bh - p.cropTop - p.cropBottom) * ky) : Narrow(int64_t(wh) - oy);
         if (ox < 0) ox = 0;
     }
     if (ox > ww) ox = ww;
@@ -74,8 +69,7 @@ std::string FormatPlacementLogLine(const PlacementRecord& p, float s) {
     return FormatString(
         "Vbasex:%d,Vbasey:%d,Vposx:%d,Vposy:%d,Vw:%d,Vh:%d,Vcropx:%d,Vcropy:%d,Vcropz:%d,"
         "Vcropw:%d,scale:%d \r\n",
-        TruncateToInt(NativeSide(p.width)), TruncateToInt(NativeSide(p.height)), TruncateToInt(p.x),
-        TruncateToInt(p.y), TruncateToInt(p.cx), TruncateToInt(p.cy), TruncateToInt(p.cropLeft),
-        TruncateToInt(p.cropTop), TruncateToInt(p.cropRight), TruncateToInt(p.cropBottom),
-        TruncateToInt(s));
+        TruncateToInt(NativeSide(p.width)), TruncateToInt(NativeSide(p.height)), TruncateToInt(p.x), TruncateToInt(p.y),
+        TruncateToInt(p.cx), TruncateToInt(p.cy), TruncateToInt(p.cropLeft), TruncateToInt(p.cropTop),
+        TruncateToInt(p.cropRight), TruncateToInt(p.cropBottom), TruncateToInt(s));
 }

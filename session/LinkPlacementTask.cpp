@@ -32,6 +32,5 @@ void CLinkSession::PlacementTask() {
     }
 
     LogLine(FormatPlacementLogLine(placement, scale));
-    ChildVideoWindowInfo(
-        ComputePlacementReport(placement, scale, TruncateToInt(output.x), TruncateToInt(output.y)));
+    ChildVideoWindowInfo(ComputePlacementReport(placement, scale, TruncateToInt(output.x), TruncateToInt(output.y)));
 }

@@ -22,8 +22,7 @@ const DWORD kWorkerEndWait = 2000;
 // still finishes an exchange, and the module must stay until it has ended.
 HMODULE HoldOwnModule() {
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCWSTR>(&HoldOwnModule), &module))
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&HoldOwnModule), &module))
         return nullptr;
     return module;
 }
@@ -141,9 +140,9 @@ bool CLinkSession::EnterWorkerTask() {
 void CLinkSession::LeaveWorkerTask() { m_workerInTask.store(false); }
 
 void CLinkSession::RunPass() {
-    void (CLinkSession::*const tasks[])() = {
-        &CLinkSession::ReplayTask,    &CLinkSession::SwitchTask,   &CLinkSession::StatusRequestTask,
-        &CLinkSession::PlacementTask, &CLinkSession::RefreshTask,  &CLinkSession::VideoInfoTask};
+    void (CLinkSession::*const tasks[])() = {&CLinkSession::ReplayTask,        &CLinkSession::SwitchTask,
+                                             &CLinkSession::StatusRequestTask, &CLinkSession::PlacementTask,
+                                             &CLinkSession::RefreshTask,       &CLinkSession::VideoInfoTask};
     for (auto task : tasks) {
         if (!EnterWorkerTask()) return;
         (this->*task)();
@@ -177,9 +176,7 @@ bool CLinkSession::StartSwitchOffThread() {
     return StartHeldThread(&CLinkSession::SwitchOffProc, m_switchThread, m_switchModule);
 }
 
-bool CLinkSession::CutExchanges(HANDLE thread) {
-    return thread && CancelRequestsOfThread(GetThreadId(thread));
-}
+bool CLinkSession::CutExchanges(HANDLE thread) { return thread && CancelRequestsOfThread(GetThreadId(thread)); }
 
 // Cut again until it has ended: it may have been between two requests of one
 // task when the last cut came. With a helper that cannot cut exchanges short,
@@ -208,8 +205,7 @@ int CLinkSession::Stop() {
     for (;;) {
         if (!m_switchPending.load()) break;
         if (static_cast<DWORD>(m_clock->Tick() - t0) >= kSwitchOffWait) {
-            LogLine(std::wstring(L"双屏互动插件 控制：") + (m_switchWanted.load() ? L"1" : L"0") +
-                    L" 失败");
+            LogLine(std::wstring(L"双屏互动插件 控制：") + (m_switchWanted.load() ? L"1" : L"0") + L" 失败");
             break;
         }
         if (!senderStarted && m_thread) senderStarted = StartSwitchOffThread();

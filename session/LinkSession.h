@@ -199,8 +199,8 @@ private:
     // thread.
     std::atomic<bool> m_stopping;
     std::atomic<bool> m_workerInTask;
-    std::atomic<bool> m_switchBusy;      // an attempt of the switch is under way
-    std::atomic<bool> m_abandonSwitch;   // Stop no longer waits for the switch
+    std::atomic<bool> m_switchBusy;     // an attempt of the switch is under way
+    std::atomic<bool> m_abandonSwitch;  // Stop no longer waits for the switch
     // The owner and every thread of the session that still runs; the last to
     // let go deletes it.
     std::atomic<int> m_holds;
@@ -212,7 +212,7 @@ private:
     std::atomic<bool> m_switchPending;
     std::atomic<bool> m_switchWanted;
     std::atomic<bool> m_childVideoOn;
-    std::string m_playUrl;           // under m_mutex
+    std::string m_playUrl;  // under m_mutex
     std::atomic<bool> m_placementDirty;
     std::atomic<DWORD> m_lastRefreshTick;
     std::atomic<int> m_lastUpdateTime;
@@ -231,15 +231,15 @@ private:
     std::atomic<bool> m_statusRequestPending;
     std::string m_requestApplicantId;  // under m_mutex: a confirmation reads it any time
     LinkOperation m_requestOperation;
-    std::atomic<HWND> m_consoleWnd;   // written under m_mutex
-    ILinkSessionSource* m_source;     // under m_mutex; null once stopped
-    std::string m_childOwnerId;        // under m_mutex
-    std::string m_replacedGuestId;     // worker only
+    std::atomic<HWND> m_consoleWnd;  // written under m_mutex
+    ILinkSessionSource* m_source;    // under m_mutex; null once stopped
+    std::string m_childOwnerId;      // under m_mutex
+    std::string m_replacedGuestId;   // worker only
     std::atomic<bool> m_replaceWaiting;
     std::string m_acceptedApplicantId;  // worker only
     std::atomic<DWORD> m_lastVideoInfoTick;
     std::atomic<int> m_childVideoState;  // a ChildVideoState, or what else the service said
-    DWORD m_lastSwitchTick;            // by the holder of m_switchBusy
+    DWORD m_lastSwitchTick;              // by the holder of m_switchBusy
     // At shutdown the first attempt goes out at once, whatever the period.
     std::atomic<bool> m_switchNow;
 

@@ -104,8 +104,7 @@ void CVelaroSource::MakePlaceholder() {
         }
         converted.UnlockBits(&bits);
     }
-    if (m_placeholderTexture)
-        m_placeholderTexture->UploadImage(m_placeholderPixels.get(), GS_IMAGEFORMAT_BGRA, iw * 4);
+    if (m_placeholderTexture) m_placeholderTexture->UploadImage(m_placeholderPixels.get(), GS_IMAGEFORMAT_BGRA, iw * 4);
 }
 
 void CVelaroSource::Draw(const Vect2& pos, const Vect2& size) {
@@ -205,8 +204,8 @@ void CVelaroSource::OnVideoSize(const int* widthHeight) {
 
         m_videoTexture.reset();
         m_frameBuffer.reset();
-        m_videoTexture.reset(GS->NewTexture(static_cast<unsigned>(w), static_cast<unsigned>(h), GS_RGBA, nullptr,
-                                            FALSE, FALSE));
+        m_videoTexture.reset(
+            GS->NewTexture(static_cast<unsigned>(w), static_cast<unsigned>(h), GS_RGBA, nullptr, FALSE, FALSE));
         m_frameBufferBytes = size_t(w) * size_t(h) * 4;
         m_frameBuffer.reset(static_cast<unsigned char*>(std::calloc(m_frameBufferBytes, 1)));
         if (!m_frameBuffer) m_frameBufferBytes = 0;
@@ -249,8 +248,7 @@ void CVelaroSource::OnPlayerEvent(int type, int, int, int) {
     case RVPLAYER_EVENT_LOST:
         if (m_session) m_session->OnGuestStreamLost();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

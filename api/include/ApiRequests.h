@@ -22,8 +22,7 @@ void RefreshApplyList(int lastRequestUpdateTime, ApplicantList& list);
 // Connects (operation 1) or disconnects (operation 3) an applicant. result:
 // non-zero when the service made the change; tokenOut: the token the service
 // returned. Logs the body with the token masked.
-int ModifyApplyStatus(int operation, int& result, std::string& tokenOut,
-                      std::string applyTavrelId, std::string token);
+int ModifyApplyStatus(int operation, int& result, std::string& tokenOut, std::string applyTavrelId, std::string token);
 
 // The live video's second stream: childVideo 2 when a guest's stream is live,
 // its play address and the guest's tavrel_id (both UTF-8 as sent).

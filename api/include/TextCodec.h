@@ -6,10 +6,10 @@
 
 #include <string>
 
-std::wstring AnsiToWide(const std::string& narrow);   // ANSI code page -> UTF-16
-std::wstring Utf8ToWide(const std::string& narrow);   // UTF-8 -> UTF-16
-std::string WideToAnsi(const std::wstring& wide);     // UTF-16 -> ANSI code page
-std::string Utf8ToAnsi(const std::string& narrow);    // UTF-8 -> ANSI code page
+std::wstring AnsiToWide(const std::string& narrow);  // ANSI code page -> UTF-16
+std::wstring Utf8ToWide(const std::string& narrow);  // UTF-8 -> UTF-16
+std::string WideToAnsi(const std::wstring& wide);    // UTF-16 -> ANSI code page
+std::string Utf8ToAnsi(const std::string& narrow);   // UTF-8 -> ANSI code page
 
 // Writes one line to the host's log as plain text (never as a format).
 void LogLine(const std::wstring& line);

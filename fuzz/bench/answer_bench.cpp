@@ -66,8 +66,7 @@ Reading Bounded(const std::string& text) {
     {
         ApiAnswer answer;
         std::vector<std::unique_ptr<ApplicantRecord>> records;
-        r.accepted = ParseApiAnswer(text, answer) == 0 && answer.rs == 1 &&
-                     ReadApplicants(answer.data, Same, records);
+        r.accepted = ParseApiAnswer(text, answer) == 0 && answer.rs == 1 && ReadApplicants(answer.data, Same, records);
         r.records = records.size();
     }
     r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -112,8 +111,8 @@ Reading Unbounded(const std::string& text) {
 }
 
 void Print(const char* reader, const char* name, size_t size, const Reading& r) {
-    std::printf("%-10s %-44s %10zu B  %-8s %5zu records  %9.1f ms  peak %8.1f MB (%.1f x the answer)\n", reader,
-                name, size, r.accepted ? "accepted" : "refused", r.records, r.ms, r.peakBytes / 1048576.0,
+    std::printf("%-10s %-44s %10zu B  %-8s %5zu records  %9.1f ms  peak %8.1f MB (%.1f x the answer)\n", reader, name,
+                size, r.accepted ? "accepted" : "refused", r.records, r.ms, r.peakBytes / 1048576.0,
                 static_cast<double>(r.peakBytes) / static_cast<double>(size));
 }
 
@@ -129,17 +128,15 @@ int main(int argc, char** argv) {
         std::string text;
     };
     const Case cases[] = {
-        {"a full list: kMaxApplicantEntries entries", ListAnswer(kMaxApplicantEntries, [](size_t i) {
-             return Entry(static_cast<int>(i));
-         })},
+        {"a full list: kMaxApplicantEntries entries",
+         ListAnswer(kMaxApplicantEntries, [](size_t i) { return Entry(static_cast<int>(i)); })},
         {"the most full entries that are read (first 1000)",
          ListAnswer((kMaxAnswerValues - 8) / valuesPerEntry, [](size_t i) { return Entry(static_cast<int>(i)); })},
         {"the most zeros that are read", ListAnswer(smallValues, [](size_t) { return std::string("0"); })},
         {"the most {} that are read", ListAnswer(smallValues, [](size_t) { return std::string("{}"); })},
         {"one nickname of almost kMaxAnswerBytes",
-         ListAnswer(1, [](size_t) {
-             return "{\"user_nickname\":\"" + std::string(kMaxAnswerBytes - 100, 'x') + "\"}";
-         })},
+         ListAnswer(1,
+                    [](size_t) { return "{\"user_nickname\":\"" + std::string(kMaxAnswerBytes - 100, 'x') + "\"}"; })},
         {"kMaxAnswerBytes of zeros", ZerosOfSize(kMaxAnswerBytes)},
         {"16 MB of zeros (the helper's cap)", ZerosOfSize(16u << 20)},
     };

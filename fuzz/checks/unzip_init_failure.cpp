@@ -22,8 +22,8 @@ void __libc_free(void*);
 
 namespace {
 
-long g_live = 0;         // blocks handed out and not freed
-bool g_armed = false;    // fail the allocation after the next read buffer
+long g_live = 0;       // blocks handed out and not freed
+bool g_armed = false;  // fail the allocation after the next read buffer
 bool g_failNext = false;
 const size_t kReadBufferSize = 16384;  // minizip's UNZ_BUFSIZE
 
@@ -73,8 +73,8 @@ std::vector<unsigned char> MakeArchive(const std::string& name, const std::strin
     close(fd);
     zipFile zip = zipOpen64(path, APPEND_STATUS_CREATE);
     zip_fileinfo info = {};
-    bool ok = zip && zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                         Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+    bool ok = zip && zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                         Z_DEFAULT_COMPRESSION) == ZIP_OK;
     ok = ok && zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())) == ZIP_OK;
     ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
     if (zip) ok = zipClose(zip, nullptr) == ZIP_OK && ok;
@@ -121,9 +121,10 @@ int main() {
     const bool sameContent = readAfter && size == content.size() && std::memcmp(data, content.data(), size) == 0;
     if (readAfter) Release(data);
 
-    std::printf("unzip_init_failure: inflate state refused: %s; read %s; blocks left behind: %ld; "
-                "next read %s\n",
-                failureHappened ? "yes" : "no (the failure was not reached)",
-                readWhileFailing ? "succeeded" : "failed", leaked, sameContent ? "whole" : "FAILED");
+    std::printf(
+        "unzip_init_failure: inflate state refused: %s; read %s; blocks left behind: %ld; "
+        "next read %s\n",
+        failureHappened ? "yes" : "no (the failure was not reached)", readWhileFailing ? "succeeded" : "failed", leaked,
+        sameContent ? "whole" : "FAILED");
     return (failureHappened && !readWhileFailing && leaked == 0 && sameContent) ? 0 : 1;
 }

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         "tavrel_id=%s&video_id=%s&operation=%d&apply_tavrel_id=%s&token=%s&platform=pc", id.c_str(), "80001", -3,
         applicant.c_str(), token.c_str());
     FUZZ_REQUIRE(body == "tavrel_id=" + id + "&video_id=80001&operation=-3&apply_tavrel_id=" + applicant +
-                        "&token=" + token + "&platform=pc");
+                             "&token=" + token + "&platform=pc");
 
     FormFields fields;
     std::string error;

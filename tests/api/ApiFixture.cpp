@@ -14,10 +14,7 @@ CLoopbackServer& Server() {
     return *server;
 }
 
-
-std::vector<std::wstring> LogLines() {
-    return OBSControl::GetLogLines();
-}
+std::vector<std::wstring> LogLines() { return OBSControl::GetLogLines(); }
 
 void ApiTest::SetUp() {
     const std::wstring settings = testing_support::WriteTempFile(
@@ -29,9 +26,7 @@ void ApiTest::SetUp() {
     OBSControl::ClearLogLines();
 }
 
-void ApiTest::TearDown() {
-    TavrelHelpUninstall();
-}
+void ApiTest::TearDown() { TavrelHelpUninstall(); }
 
 void ApiTest::Serve(const std::string& file, const std::string& body, int status) {
     Server().Answer("/pcapi/" + file, body, status);

@@ -14,7 +14,6 @@ CLoopbackServer& Server();
 
 // Writes `text` to a new file in the temp folder and answers its path.
 
-
 // Every log line written since the test began.
 std::vector<std::wstring> LogLines();
 

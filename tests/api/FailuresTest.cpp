@@ -53,8 +53,7 @@ protected:
             Serve(endpoint[0], answer, status);
         }
         if (GetParam() == Failure::ServerDown)
-            TavrelHelpSetApiBase(
-                ("http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/").c_str());
+            TavrelHelpSetApiBase(("http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/").c_str());
         if (GetParam() == Failure::SilentServer) {
             m_silent.reset(new CSilentServer);
             TavrelHelpSetApiBase(m_silent->base().c_str());
@@ -125,11 +124,8 @@ TEST_P(RequestFailureTest, HelpUrlIsUntouchedByTheExchange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, RequestFailureTest,
-                         ::testing::Values(Failure::ServerDown, Failure::SilentServer,
-                                           Failure::Http500, Failure::EmptyAnswer,
-                                           Failure::NotJson, Failure::NoHelper),
-                         [](const ::testing::TestParamInfo<Failure>& info) {
-                             return std::string(Name(info.param));
-                         });
+                         ::testing::Values(Failure::ServerDown, Failure::SilentServer, Failure::Http500,
+                                           Failure::EmptyAnswer, Failure::NotJson, Failure::NoHelper),
+                         [](const ::testing::TestParamInfo<Failure>& info) { return std::string(Name(info.param)); });
 
 }  // namespace

@@ -79,8 +79,8 @@ TEST_F(ApiTest, OperationsSitInTheirSlots) {
 
 class SendRequestTest : public ApiTest {
 protected:
-    static int Send(const std::string& address, const std::string& payload, CRuvoBuff& answer,
-                    int method = 1, int contentType = 1) {
+    static int Send(const std::string& address, const std::string& payload, CRuvoBuff& answer, int method = 1,
+                    int contentType = 1) {
         CRuvoBuff url, body;
         url.SetValue(address.data(), static_cast<int>(address.size()));
         body.SetValue(payload.data(), static_cast<int>(payload.size()));
@@ -91,8 +91,7 @@ protected:
 TEST_F(SendRequestTest, SucceedsOnlyForTwoHundreds) {
     struct Case {
         int status, ret;
-    } cases[] = {{200, 0}, {201, 0}, {204, 0}, {299, 0}, {400, 400}, {404, 404},
-                 {500, 500}, {503, 503}};
+    } cases[] = {{200, 0}, {201, 0}, {204, 0}, {299, 0}, {400, 400}, {404, 404}, {500, 500}, {503, 503}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         Serve("status.php", c.status == 204 ? "" : "{\"rs\":1}", c.status);
@@ -136,8 +135,7 @@ TEST_F(SendRequestTest, EndlessAnswerIsCutOffByTheTotalTimeLimit) {
 }
 
 TEST_F(SendRequestTest, RefusesWhatItCannotSend) {
-    const std::string addresses[] = {"", "pcapi/childvideocontrol.php", "ftp://127.0.0.1/x",
-                                     "http://", "not a url"};
+    const std::string addresses[] = {"", "pcapi/childvideocontrol.php", "ftp://127.0.0.1/x", "http://", "not a url"};
     for (const std::string& address : addresses) {
         SCOPED_TRACE(address);
         CRuvoBuff answer;

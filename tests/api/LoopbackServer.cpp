@@ -6,8 +6,7 @@
 
 CLoopbackServer::CLoopbackServer() : m_server(new httplib::Server) {
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
-        RecordedRequest recorded{req.method, req.path, req.body,
-                                 req.get_header_value("Content-Type")};
+        RecordedRequest recorded{req.method, req.path, req.body, req.get_header_value("Content-Type")};
         const ScriptedAnswer answer = Respond(recorded);
         res.status = answer.status;
         if (!answer.endless) {
@@ -15,13 +14,11 @@ CLoopbackServer::CLoopbackServer() : m_server(new httplib::Server) {
             return;
         }
         const std::string piece = answer.body;
-        res.set_chunked_content_provider("application/json",
-                                         [this, piece](size_t, httplib::DataSink& sink) {
-                                             if (m_stopping) return false;
-                                             std::this_thread::sleep_for(
-                                                 std::chrono::milliseconds(100));
-                                             return sink.write(piece.data(), piece.size());
-                                         });
+        res.set_chunked_content_provider("application/json", [this, piece](size_t, httplib::DataSink& sink) {
+            if (m_stopping) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return sink.write(piece.data(), piece.size());
+        });
     };
     m_server->Post(".*", handle);
     m_server->Get(".*", handle);
@@ -36,9 +33,7 @@ CLoopbackServer::~CLoopbackServer() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-std::string CLoopbackServer::base() const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
-}
+std::string CLoopbackServer::base() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
 void CLoopbackServer::Answer(const std::string& path, const std::string& body, int status) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -105,13 +100,9 @@ CSilentServer::CSilentServer() {
     m_socket = s;
 }
 
-CSilentServer::~CSilentServer() {
-    closesocket(static_cast<SOCKET>(m_socket));
-}
+CSilentServer::~CSilentServer() { closesocket(static_cast<SOCKET>(m_socket)); }
 
-std::string CSilentServer::base() const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
-}
+std::string CSilentServer::base() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
 int ClosedLoopbackPort() {
     int port = 0;
@@ -146,9 +137,7 @@ COneShotKeepAliveServer::~COneShotKeepAliveServer() {
     for (auto& worker : m_workers) worker.join();
 }
 
-std::string COneShotKeepAliveServer::base() const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
-}
+std::string COneShotKeepAliveServer::base() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
 void COneShotKeepAliveServer::Serve(unsigned long long handle) {
     const SOCKET connection = static_cast<SOCKET>(handle);

@@ -111,19 +111,9 @@ TEST_F(ApiTest, TextThenNumberRule) {
         const char* field;
         int value;
     } cases[] = {
-        {nullptr, 1},
-        {"null", 0},
-        {R"("2")", 2},
-        {"2", 2},
-        {"1.9", 1},
-        {"-2.5", -2},
-        {R"(" 2x")", 2},
-        {R"("x")", 0},
-        {"true", 0},
-        {"false", 0},
-        {"4294967296", kFails},
-        {"[]", kFails},
-        {R"({"v":2})", kFails},
+        {nullptr, 1},           {"null", 0},     {R"("2")", 2},          {"2", 2},    {"1.9", 1},
+        {"-2.5", -2},           {R"(" 2x")", 2}, {R"("x")", 0},          {"true", 0}, {"false", 0},
+        {"4294967296", kFails}, {"[]", kFails},  {R"({"v":2})", kFails},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field ? c.field : "(missing)");
@@ -145,9 +135,7 @@ TEST_F(ApiTest, TextThenNumberRule) {
     }
 }
 
-std::string Nested(int depth) {
-    return std::string(depth, '[') + std::string(depth, ']');
-}
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 // The envelope, as ChildVideoControl reads it: "rs" must read as 1, "data" must
 // be an object or missing.
@@ -181,7 +169,9 @@ TEST_F(ApiTest, Envelope) {
         {R"({"rs":1,"data":{"result":1)", -1, 77, 88},
         // Text after the value is not read, and of a key given twice the last
         // one counts: the reader's own rules (see ApiAnswer.cpp).
-        {R"({"rs":1,"data":{"result":1,"switch":1}})" "\n<!-- served in 3 ms -->", 0, 1, 1},
+        {R"({"rs":1,"data":{"result":1,"switch":1}})"
+         "\n<!-- served in 3 ms -->",
+         0, 1, 1},
         {R"({"rs":1,"rs":0,"data":{"result":1,"switch":1}})", -1, 77, 88},
         {R"({"rs":0,"rs":1,"data":{"result":2,"switch":1,"result":1}})", 0, 1, 1},
     };

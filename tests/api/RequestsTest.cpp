@@ -86,8 +86,8 @@ TEST_F(RefreshApplyListTest, SendsTheCursorInDecimal) {
         const RecordedRequest request = OnlyRequest();
         EXPECT_EQ(request.path, "/pcapi/refreshapplylist.php");
         EXPECT_EQ(request.contentType, kForm);
-        EXPECT_EQ(request.body, "tavrel_id=10001&video_id=20002&last_request_updatetime=" +
-                                    std::to_string(cursor) + "&platform=pc");
+        EXPECT_EQ(request.body,
+                  "tavrel_id=10001&video_id=20002&last_request_updatetime=" + std::to_string(cursor) + "&platform=pc");
         EXPECT_THAT(list.records, IsEmpty());
     }
     EXPECT_THAT(LogLines(), IsEmpty());
@@ -114,7 +114,7 @@ TEST_F(RefreshApplyListTest, FillsEveryFieldInTheAnswersOrder) {
     EXPECT_EQ(second.tavrel_id, "502");
     EXPECT_EQ(second.status, 3);  // the text 3
     EXPECT_EQ(second.update_time, 1700000002);
-    EXPECT_EQ(second.speed, 0);   // missing
+    EXPECT_EQ(second.speed, 0);  // missing
 }
 
 TEST_F(RefreshApplyListTest, CountAndListDecideWhetherThereAreEntries) {
@@ -195,8 +195,7 @@ TEST_F(RefreshApplyListTest, ReadsAtMostTheEntryCapAndCutsBetweenStamps) {
         {"one stamp across the cut",
          [](size_t i) { return i + 3 <= kMaxApplicantEntries ? static_cast<int>(i) : 5000; }, cap - 3,
          static_cast<int>(cap - 3)},
-        {"a new stamp right after the cut",
-         [](size_t i) { return i <= kMaxApplicantEntries ? 7 : 8; }, cap, 7},
+        {"a new stamp right after the cut", [](size_t i) { return i <= kMaxApplicantEntries ? 7 : 8; }, cap, 7},
         {"one stamp for all", [](size_t) { return 7; }, cap, 7},
     };
     for (const Case& c : cases) {
@@ -204,8 +203,8 @@ TEST_F(RefreshApplyListTest, ReadsAtMostTheEntryCapAndCutsBetweenStamps) {
         std::string answer = R"({"rs":1,"data":{"count":")" + std::to_string(sent) + R"(","list":[)";
         for (size_t i = 1; i <= sent; ++i) {
             if (i > 1) answer += ",";
-            answer += R"({"tavrel_id":")" + std::to_string(i) + R"(","update_time":)" +
-                      std::to_string(c.stamp(i)) + "}";
+            answer += R"({"tavrel_id":")" + std::to_string(i) + R"(","update_time":)" + std::to_string(c.stamp(i)) +
+                      "}";
         }
         OwnedList list;
         Refresh(answer + "]}}", list);
@@ -238,8 +237,7 @@ TEST_F(ModifyApplyStatusTest, SendsOperationApplicantAndTokenAndLogsTheBodyMaske
         const char* body;
         const char* logged;
     } cases[] = {
-        {1, "30003", "",
-         "tavrel_id=10001&video_id=20002&operation=1&apply_tavrel_id=30003&token=&platform=pc",
+        {1, "30003", "", "tavrel_id=10001&video_id=20002&operation=1&apply_tavrel_id=30003&token=&platform=pc",
          "tavrel_id=10001&video_id=20002&operation=1&apply_tavrel_id=30003&token=***&platform=pc"},
         {3, "30003", "Secret-77_x",
          "tavrel_id=10001&video_id=20002&operation=3&apply_tavrel_id=30003&token=Secret-77_x"
@@ -274,8 +272,7 @@ TEST_F(ModifyApplyStatusTest, AnswersGiveResultAndTokenOrLeaveThemAlone) {
         int ret, result;
         const char* token;
     } cases[] = {
-        {R"({"rs":1,"data":{"result":"1","token":"abc","push_url":"rtmp://x","apply_tavrel_id":"5"}})",
-         0, 1, "abc"},
+        {R"({"rs":1,"data":{"result":"1","token":"abc","push_url":"rtmp://x","apply_tavrel_id":"5"}})", 0, 1, "abc"},
         {R"({"rs":1,"data":{"result":1,"token":12345}})", 0, 1, "12345"},
         {R"({"rs":1,"data":{"result":"0"}})", 0, 0, ""},
         {R"({"rs":1,"data":{}})", 0, 0, ""},
@@ -321,16 +318,14 @@ TEST_F(GetVideoInfoTest, AnswersGiveTheGuestStreamOrLeaveItAlone) {
         {R"({"rs":1,"data":{"child_video":"2","child_video_url":"http://g/live.mjpg",)"
          R"("child_owner":"501","video_owner":"x","video_url":["a","b"]}})",
          0, "http://g/live.mjpg", 2, "501"},
-        {R"({"rs":1,"data":{"child_video":2,"child_video_url":"u","child_owner":"o"}})", 0, "u", 2,
-         "o"},
+        {R"({"rs":1,"data":{"child_video":2,"child_video_url":"u","child_owner":"o"}})", 0, "u", 2, "o"},
         {R"({"rs":1,"data":{"child_video_url":"u"}})", 0, "u", 1, ""},
         {R"({"rs":1,"data":{"child_video":"3"}})", 0, "", 3, ""},
         // kept as the service sends it: UTF-8, no code-page conversion
         {R"({"rs":1,"data":{"child_video":"2","child_owner":"张"}})", 0, "", 2, "\xE5\xBC\xA0"},
-        {R"({"rs":0,"data":{"child_video":"2","child_video_url":"u","child_owner":"o"}})", -1,
-         "keep-url", 1, "keep-owner"},
-        {R"({"rs":1,"data":{"child_video":"2","child_owner":{}}})", -1, "keep-url", 1,
+        {R"({"rs":0,"data":{"child_video":"2","child_video_url":"u","child_owner":"o"}})", -1, "keep-url", 1,
          "keep-owner"},
+        {R"({"rs":1,"data":{"child_video":"2","child_owner":{}}})", -1, "keep-url", 1, "keep-owner"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -385,10 +380,8 @@ TEST_F(ChildVideoWindowInfoTest, LogsTheRefusalOnlyWhenTheServiceAnsweredWithout
         Serve("childvideowindowinfo.php", c.answer);
         OBSControl::ClearLogLines();
         ChildVideoWindowInfo({0, 0, 2, 2, 0, 0, 0, 0, 2, 2});
-        if (c.refusalLogged)
-            EXPECT_THAT(LogLines(), ElementsAre(body, refused));
-        else
-            EXPECT_THAT(LogLines(), ElementsAre(body));
+        if (c.refusalLogged) EXPECT_THAT(LogLines(), ElementsAre(body, refused));
+        else EXPECT_THAT(LogLines(), ElementsAre(body));
     }
 }
 
@@ -396,8 +389,7 @@ TEST_F(ChildVideoWindowInfoTest, LogsTheRefusalOnlyWhenTheServiceAnsweredWithout
 // add no keys, and the logged body keeps its "%" signs as they stand.
 TEST_F(ApiTest, IdentityTextsArrivePercentEncoded) {
     TavrelHelpSetIdentity("a&b=c", "50% off \xE5\xBC\xA0~._-");
-    const std::string identity =
-        "tavrel_id=a%26b%3Dc&video_id=50%25%20off%20%E5%BC%A0~._-";
+    const std::string identity = "tavrel_id=a%26b%3Dc&video_id=50%25%20off%20%E5%BC%A0~._-";
     Serve("childvideocontrol.php", R"({"rs":1,"data":{"result":1,"switch":1}})");
     Serve("refreshapplylist.php", R"({"rs":1})");
     Serve("modifyapplystatus.php", R"({"rs":1})");
@@ -415,8 +407,7 @@ TEST_F(ApiTest, IdentityTextsArrivePercentEncoded) {
 
     const std::vector<RecordedRequest> requests = Server().Requests();
     ASSERT_EQ(requests.size(), 5u);
-    const char* keys[] = {"switch=", "last_request_updatetime=", "operation=", "platform=",
-                          "location_in_parent_x="};
+    const char* keys[] = {"switch=", "last_request_updatetime=", "operation=", "platform=", "location_in_parent_x="};
     for (size_t i = 0; i < requests.size(); ++i) {
         SCOPED_TRACE(requests[i].path);
         EXPECT_EQ(requests[i].body.rfind(identity + "&" + keys[i], 0), 0u) << requests[i].body;

@@ -35,7 +35,9 @@ public:
         return offset + sizeof(T) <= m_image.size() ? reinterpret_cast<const T*>(m_image.data() + offset) : nullptr;
     }
     template <typename T>
-    const T* AtRva(DWORD rva) const { return At<T>(ToOffset(rva)); }
+    const T* AtRva(DWORD rva) const {
+        return At<T>(ToOffset(rva));
+    }
     std::string StringAt(DWORD rva) const {
         size_t offset = ToOffset(rva);
         if (offset >= m_image.size()) return std::string();
@@ -92,8 +94,7 @@ inline std::map<std::string, std::vector<std::string>> ReadImportNames(const std
             if (!thunk || !thunk->u1.AddressOfData) break;
             if (IMAGE_SNAP_BY_ORDINAL(thunk->u1.Ordinal))
                 names.push_back("#" + std::to_string(IMAGE_ORDINAL(thunk->u1.Ordinal)));
-            else
-                names.push_back(pe.StringAt(static_cast<DWORD>(thunk->u1.AddressOfData) + 2));  // after the hint
+            else names.push_back(pe.StringAt(static_cast<DWORD>(thunk->u1.AddressOfData) + 2));  // after the hint
         }
     }
     return imports;

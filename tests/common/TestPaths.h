@@ -38,8 +38,8 @@ public:
     explicit ScratchFolder(const wchar_t* tag) {
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
-        m_path = std::wstring(temp) + L"velaro-" + tag + L"-" + std::to_wstring(GetCurrentProcessId()) +
-                 L"-" + std::to_wstring(GetTickCount()) + L"\\";
+        m_path = std::wstring(temp) + L"velaro-" + tag + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(GetTickCount()) + L"\\";
         CreateDirectoryW(m_path.c_str(), nullptr);
     }
     ~ScratchFolder() { RemoveTree(m_path); }

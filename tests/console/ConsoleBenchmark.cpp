@@ -84,7 +84,8 @@ int main() {
     Drain();
 
     const int kRows = 1000;
-    for (int i = 0; i < kRows; ++i) SendMessageW(window, WM_LINK_APPLICANT_CHANGED, 0, reinterpret_cast<LPARAM>(Record(i, kApplying)));
+    for (int i = 0; i < kRows; ++i)
+        SendMessageW(window, WM_LINK_APPLICANT_CHANGED, 0, reinterpret_cast<LPARAM>(Record(i, kApplying)));
     UpdateWindow(window);
     Drain();
     std::printf("console with %d applicant rows (%d in the list)\n", console->CountApplicantRows(),
@@ -99,7 +100,8 @@ int main() {
         // ...one deep in the list is linked and moves to the top...
         Measure(window, WM_LINK_APPLICANT_CHANGED, 0, Record(round * 4, kLinkedAlt), linked);
         // ...a request ends with a failure (tip, row update, buttons)...
-        Measure(window, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(RequestOutcome::Failed), Record(round * 4, kApplying), result);
+        Measure(window, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(RequestOutcome::Failed),
+                Record(round * 4, kApplying), result);
         // ...and the new one leaves again, so the list stays at 1,000 rows.
         Measure(window, WM_LINK_APPLICANT_CHANGED, 0, Record(id, kQuit), quit);
     }

@@ -71,9 +71,10 @@ public:
     int GetLastError() override { return m_inner->GetLastError(); }
     DWORD GetPlayedFrames() override { return m_inner->GetPlayedFrames(); }
     void SetCallback(IRVPlayerCallback* callback) override {
-        Record("callback" + m_tag + (callback == nullptr                   ? " null"
-                                     : callback == g_sourceCallback        ? " source"
-                                                                           : " other"));
+        Record("callback" + m_tag +
+               (callback == nullptr            ? " null"
+                : callback == g_sourceCallback ? " source"
+                                               : " other"));
         m_inner->SetCallback(callback);
     }
 
@@ -266,7 +267,8 @@ bool PostApplicant(HWND console, const std::string& id, int status, const std::s
 
 bool PostResult(HWND console, RequestOutcome outcome, const std::string& id, int status) {
     ApplicantRecord* record = Payload(id, status);
-    if (PostMessageW(console, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(static_cast<int>(outcome)), reinterpret_cast<LPARAM>(record)))
+    if (PostMessageW(console, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(static_cast<int>(outcome)),
+                     reinterpret_cast<LPARAM>(record)))
         return true;
     FreeLinkPayload(record);
     return false;

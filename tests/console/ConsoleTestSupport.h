@@ -57,8 +57,7 @@ int Brightness(DWORD rgb);  // mean of the three channels
 // A payload as the session posts it: from the host allocator, owned by the
 // window once the post succeeded.
 ApplicantRecord* Payload(const std::string& id, int status, const std::string& nickname = "", int speed = 0);
-bool PostApplicant(HWND console, const std::string& id, int status, const std::string& nickname = "",
-                   int speed = 0);
+bool PostApplicant(HWND console, const std::string& id, int status, const std::string& nickname = "", int speed = 0);
 bool PostResult(HWND console, RequestOutcome outcome, const std::string& id, int status);
 
 struct CaptionButton {

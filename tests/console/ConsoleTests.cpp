@@ -40,7 +40,7 @@ TEST_F(ConsoleTest, CaptionCountsTheRowsFromZeroUpAndBackToZero) {
     EXPECT_EQ(m_console->ApplicantList()->GetCount(), 6);  // the two separators stay first
 
     ASSERT_TRUE(PostApplicant(m_hwnd, "B", kQuit));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "X", kKicked));  // no such row: nothing to remove
+    ASSERT_TRUE(PostApplicant(m_hwnd, "X", kKicked));       // no such row: nothing to remove
     PostMessageW(m_hwnd, WM_LINK_APPLICANT_CHANGED, 0, 0);  // no payload: ignored
     PostMessageW(m_hwnd, WM_LINK_REQUEST_RESULT, 3, 0);
     Drain();
@@ -215,7 +215,8 @@ TEST_F(ConsoleRefusedTest, AFailedRequestShowsTheTipOfItsOperation) {
 
     tip->SetVisible(false);
     text->SetText(L"earlier");
-    ASSERT_TRUE(PostResult(m_hwnd, RequestOutcome::Declined, "A", kLinkedAlt));  // nothing pending: the tip keeps its text
+    ASSERT_TRUE(
+        PostResult(m_hwnd, RequestOutcome::Declined, "A", kLinkedAlt));  // nothing pending: the tip keeps its text
     Drain();
     EXPECT_TRUE(tip->IsVisible());
     EXPECT_EQ(text->GetText(), L"earlier");

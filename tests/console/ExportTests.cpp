@@ -65,7 +65,8 @@ protected:
 
     void TearDown() override {
         for (ImageSource* source : m_sources) SdkDestroy(source);
-        for (HWND window : m_windows) if (IsWindow(window)) DestroyWindow(window);
+        for (HWND window : m_windows)
+            if (IsWindow(window)) DestroyWindow(window);
         if (m_parent) DestroyWindow(m_parent);
         Drain();
         if (m_unload) m_unload();
@@ -106,7 +107,7 @@ protected:
 
 TEST_F(ExportTest, AnswersNullAndMakesNothingWithoutAMatchingSource) {
     NewItem();
-    XElement* stranger = NewItem(false);  // a "data" child that belongs to no source
+    XElement* stranger = NewItem(false);                                // a "data" child that belongs to no source
     XElement* bare = m_scene.GetRootElement()->CreateElement(L"item");  // no "data" child at all
     const int before = ConsoleWindowsOfThisProcess();
     EXPECT_EQ(Open(nullptr), nullptr);

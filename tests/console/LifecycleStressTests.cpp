@@ -27,8 +27,8 @@ using namespace console_testing;
 namespace {
 
 const int kSources = 1000;
-const int kLiveAtOnce = 3;       // the oldest goes when a new one comes
-const int kConsoleEvery = 5;     // every fifth source gets a console that plays the guest
+const int kLiveAtOnce = 3;            // the oldest goes when a new one comes
+const int kConsoleEvery = 5;          // every fifth source gets a console that plays the guest
 const int kWaitForPictureEvery = 20;  // of those, every twentieth waits for the guest's picture
 const int kWarmUp = 2 * kConsoleEvery * kLiveAtOnce;
 
@@ -49,7 +49,8 @@ protected:
         ASSERT_FALSE(m_green.empty());
         // 60 pictures a second, for as long as anyone watches.
         m_camera.Stream("/guest.mjpg", [this](CPartWriter& out) {
-            while (out.Part(m_green) && out.Pause(16)) {}
+            while (out.Part(m_green) && out.Pause(16)) {
+            }
             return false;
         });
         ASSERT_TRUE(m_camera.Start());
@@ -177,15 +178,16 @@ TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesA
     const ProcessCounts after = SettledCounts(before);
     OBSControl::UninstallCountingAllocator();
 
-    std::printf("lifecycle stress: %d sources, %d consoles playing the guest, %d showed his picture when they went\n"
-                "  after %d of them: blocks %lld, C heap %lld blocks %lld bytes, GDI %lld, USER %lld, threads %lld, "
-                "private bytes %lld\n"
-                "  at the end:      blocks %lld, C heap %lld blocks %lld bytes, GDI %lld, USER %lld, threads %lld, "
-                "private bytes %lld\n",
-                kSources, consoles, m_sourcesThatShowedTheGuest, kWarmUp, before.allocatorBlocks, before.crtHeapBlocks,
-                before.crtHeapBytes, before.gdiObjects, before.userObjects, before.threads, before.privateBytes,
-                after.allocatorBlocks, after.crtHeapBlocks, after.crtHeapBytes, after.gdiObjects, after.userObjects,
-                after.threads, after.privateBytes);
+    std::printf(
+        "lifecycle stress: %d sources, %d consoles playing the guest, %d showed his picture when they went\n"
+        "  after %d of them: blocks %lld, C heap %lld blocks %lld bytes, GDI %lld, USER %lld, threads %lld, "
+        "private bytes %lld\n"
+        "  at the end:      blocks %lld, C heap %lld blocks %lld bytes, GDI %lld, USER %lld, threads %lld, "
+        "private bytes %lld\n",
+        kSources, consoles, m_sourcesThatShowedTheGuest, kWarmUp, before.allocatorBlocks, before.crtHeapBlocks,
+        before.crtHeapBytes, before.gdiObjects, before.userObjects, before.threads, before.privateBytes,
+        after.allocatorBlocks, after.crtHeapBlocks, after.crtHeapBytes, after.gdiObjects, after.userObjects,
+        after.threads, after.privateBytes);
     EXPECT_GT(m_sourcesThatShowedTheGuest, 0);
     EXPECT_EQ(LivePlayers(), 0);
     EXPECT_EQ(SourceRegistry::Instance().Size(), registryBefore);

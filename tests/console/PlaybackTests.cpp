@@ -45,8 +45,8 @@ TEST_F(ConsoleTest, OpeningTheGuestStreamTwiceReleasesTheFirstPlayerBeforeTheSec
     const size_t mark = PlayerCalls().size();
     PostMessageW(m_hwnd, WM_LINK_GUEST_STREAM, 1, 0);
     Drain();
-    EXPECT_EQ(CallsFrom(mark), (std::vector<std::string>{"stop#1", "callback#1 null", "pure#1", "create#2 0 500",
-                                                         "callback#2 source"}));
+    EXPECT_EQ(CallsFrom(mark),
+              (std::vector<std::string>{"stop#1", "callback#1 null", "pure#1", "create#2 0 500", "callback#2 source"}));
     EXPECT_EQ(LivePlayers(), 1);
 
     const size_t closed = PlayerCalls().size();
@@ -67,8 +67,8 @@ TEST_F(ConsoleTest, ASecondConsoleForTheSourceEndsThePlaybackOfTheFirst) {
     const HWND second = CreateSourceConsole(m_item, nullptr, 0, 0, 300, 622);
     ASSERT_NE(second, nullptr);
     Drain();
-    EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"create#1 0 500", "callback#1 source", "stop#1",
-                                                       "callback#1 null", "pure#1"}));
+    EXPECT_EQ(PlayerCalls(),
+              (std::vector<std::string>{"create#1 0 500", "callback#1 source", "stop#1", "callback#1 null", "pure#1"}));
     EXPECT_EQ(m_console->Player(), nullptr);
     EXPECT_EQ(LivePlayers(), 0) << "no player is left holding the source as its callback";
     EXPECT_EQ(m_source->ConsoleWindow(), second);
@@ -97,7 +97,8 @@ protected:
         m_green = EncodeJpeg(64, 48, Solid(0x00FF00));
         ASSERT_FALSE(m_green.empty());
         m_camera.Stream("/guest.mjpg", [this](CPartWriter& out) {
-            while (out.Part(m_green) && out.Pause(40)) {}
+            while (out.Part(m_green) && out.Pause(40)) {
+            }
             return false;
         });
         ASSERT_TRUE(m_camera.Start());

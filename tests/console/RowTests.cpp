@@ -109,9 +109,15 @@ TEST_F(RowTest, EachStatusShowsItsTextColourAndOperation) {
         DWORD colour;
         const wchar_t* button;
     } cases[] = {
-        {0, L"[申请中]", grey, L"接入"},   {1, L"[连线中]", green, L"断开"}, {2, L"[拒绝]", grey, L""},
-        {3, L"[被踢]", grey, L""},         {4, L"[连接超时]", grey, L""},   {5, L"[连线中]", green, L"断开"},
-        {6, L"[已下麦]", grey, L""},       {7, L"[已退出]", grey, L""},     {8, L"", grey, L""},
+        {0, L"[申请中]", grey, L"接入"},
+        {1, L"[连线中]", green, L"断开"},
+        {2, L"[拒绝]", grey, L""},
+        {3, L"[被踢]", grey, L""},
+        {4, L"[连接超时]", grey, L""},
+        {5, L"[连线中]", green, L"断开"},
+        {6, L"[已下麦]", grey, L""},
+        {7, L"[已退出]", grey, L""},
+        {8, L"", grey, L""},
         {-1, L"", grey, L""},
     };
     ApplicantRecord record;
@@ -136,7 +142,8 @@ TEST_F(RowTest, EachStatusShowsItsTextColourAndOperation) {
     const struct {
         int speed;
         const wchar_t* shown;
-    } speeds[] = {{2147483647, L"17179869176 kb/s"}, {268435456, L"2147483648 kb/s"}, {-2147483647 - 1, L"-17179869184 kb/s"}};
+    } speeds[] = {
+        {2147483647, L"17179869176 kb/s"}, {268435456, L"2147483648 kb/s"}, {-2147483647 - 1, L"-17179869184 kb/s"}};
     for (const auto& s : speeds) {
         record.speed = s.speed;
         row->SetRecord(&record);

@@ -18,10 +18,10 @@ struct Step {
 
 // A white window with a black box inside the tip.
 std::wstring TipMarkup(const wchar_t* attributes) {
-    return std::wstring(L"<Window size=\"200,120\"><VerticalLayout name=\"back\" bkcolor=\"0xFFFFFFFF\">"
-                        L"<RvAnimalLayout name=\"tip\" float=\"true\" visible=\"false\" ") +
-           attributes +
-           L"><Control name=\"box\" bkcolor=\"0xFF000000\" /></RvAnimalLayout></VerticalLayout></Window>";
+    return std::wstring(
+               L"<Window size=\"200,120\"><VerticalLayout name=\"back\" bkcolor=\"0xFFFFFFFF\">"
+               L"<RvAnimalLayout name=\"tip\" float=\"true\" visible=\"false\" ") +
+           attributes + L"><Control name=\"box\" bkcolor=\"0xFF000000\" /></RvAnimalLayout></VerticalLayout></Window>";
 }
 
 class TipTest : public ::testing::Test {
@@ -114,7 +114,8 @@ TEST_F(TipTest, ShowingItAgainDuringTheFadeRestartsAtFullOpacity) {
     });
     ASSERT_NE(restarted, 0u);
     // After the restart: one more whole display time, then the whole fade.
-    auto first = std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return s.tick >= restarted && s.alpha == 249; });
+    auto first = std::find_if(steps.begin(), steps.end(),
+                              [&](const Step& s) { return s.tick >= restarted && s.alpha == 249; });
     ASSERT_NE(first, steps.end());
     EXPECT_GE(first->tick - restarted, 600u - 20u);
     EXPECT_EQ(steps.end() - first, 42);

@@ -12,7 +12,8 @@ using duitest::TestWindow;
 
 namespace {
 
-const wchar_t kButtonLayout[] = LR"(<Window><VerticalLayout bkcolor="0xFFFFFFFF">
+const wchar_t kButtonLayout[] =
+    LR"(<Window><VerticalLayout bkcolor="0xFFFFFFFF">
   <HorizontalLayout height="60">
     <Button name="btn" width="80" normalimage="img\normal.png" hotimage="file='img\hot.png'"
             pushedimage="file='img\pushed.png'" disabledimage="img\disabled.png" />
@@ -49,9 +50,19 @@ TEST(Pointer, ButtonShowsHotAndPushedPicturesAndClicksOnRelease) {
         {"released over", [&] { window.Release(on.x, on.y); }, kHot, 1},
         {"pressed again", [&] { window.Press(on.x, on.y); }, kPushed, 1},
         {"released away", [&] { window.Release(off.x, off.y); }, kNormal, 1},
-        {"disabled", [&] { button->SetEnabled(false); window.MoveTo(on); }, kDisabled, 1},
+        {"disabled",
+         [&] {
+             button->SetEnabled(false);
+             window.MoveTo(on);
+         },
+         kDisabled, 1},
         {"clicked disabled", [&] { window.Click(on); }, kDisabled, 1},
-        {"enabled again", [&] { button->SetEnabled(true); window.Click(on); }, kHot, 2},
+        {"enabled again",
+         [&] {
+             button->SetEnabled(true);
+             window.Click(on);
+         },
+         kHot, 2},
     };
     for (const Step& step : steps) {
         step.act();
@@ -63,7 +74,8 @@ TEST(Pointer, ButtonShowsHotAndPushedPicturesAndClicksOnRelease) {
     EXPECT_EQ(window.clicked, (std::vector<std::wstring>{L"btn", L"btn"}));  // OnClick saw each click
 }
 
-const wchar_t kNestedLayout[] = LR"(<Window><VerticalLayout bkcolor="0xFFFFFFFF">
+const wchar_t kNestedLayout[] =
+    LR"(<Window><VerticalLayout bkcolor="0xFFFFFFFF">
   <Probe name="outer" height="100" inset="10,10,10,10">
     <HorizontalLayout name="strip">
       <Button name="inner" width="40" />
@@ -116,8 +128,9 @@ TEST(Pointer, EnterAndLeaveFollowTheControlAndItsDescendants) {
 }
 
 TEST(Timers, ControlTimersArriveByIdUntilKilled) {
-    TestWindow window(LR"(<Window><HorizontalLayout><Probe name="probe" /><Probe name="other" /></HorizontalLayout></Window>)",
-                      ProbeFactory());
+    TestWindow window(
+        LR"(<Window><HorizontalLayout><Probe name="probe" /><Probe name="other" /></HorizontalLayout></Window>)",
+        ProbeFactory());
     ASSERT_TRUE(window.Open(200, 100));
     auto* probe = window.Find<duitest::CProbeUI>(L"probe");
     auto* other = window.Find<duitest::CProbeUI>(L"other");

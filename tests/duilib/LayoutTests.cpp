@@ -13,7 +13,8 @@ using duitest::TestWindow;
 
 namespace {
 
-const wchar_t kLayout[] = LR"(<Window>
+const wchar_t kLayout[] =
+    LR"(<Window>
   <VerticalLayout name="root" inset="5,6,7,8">
     <Control name="top" height="20" />
     <HorizontalLayout name="row" padding="3,4,5,6" childpadding="2">
@@ -49,24 +50,24 @@ TEST(Layout, FixedAndFlexibleSizesPaddingAndInset) {
     // Inner area of the root: 5..293 x 6..192. The row shares what the fixed
     // heights and its paddings leave; b and c share the row's free width.
     ExpectPlacements(window, {
-        {L"root", {0, 0, 300, 200}},
-        {L"top", {5, 6, 293, 26}},
-        {L"row", {8, 30, 288, 156}},
-        {L"a", {8, 30, 58, 156}},
-        {L"b", {60, 30, 155, 156}},
-        {L"c", {157, 30, 252, 156}},
-        {L"d", {255, 32, 285, 152}},
-        {L"bottom", {5, 162, 293, 192}},
-    });
+                                 {L"root", {0, 0, 300, 200}},
+                                 {L"top", {5, 6, 293, 26}},
+                                 {L"row", {8, 30, 288, 156}},
+                                 {L"a", {8, 30, 58, 156}},
+                                 {L"b", {60, 30, 155, 156}},
+                                 {L"c", {157, 30, 252, 156}},
+                                 {L"d", {255, 32, 285, 152}},
+                                 {L"bottom", {5, 162, 293, 192}},
+                             });
 
     // Showing a fixed child takes its height from the flexible one.
     window.Find(L"hidden")->SetVisible(true);
     window.Manager().UpdateLayout();
     ExpectPlacements(window, {
-        {L"row", {8, 30, 288, 116}},
-        {L"hidden", {5, 122, 293, 162}},
-        {L"bottom", {5, 162, 293, 192}},
-    });
+                                 {L"row", {8, 30, 288, 116}},
+                                 {L"hidden", {5, 122, 293, 162}},
+                                 {L"bottom", {5, 162, 293, 192}},
+                             });
 }
 
 TEST(Layout, FloatPanelsStayWhereTheCallerPutsThem) {
@@ -84,7 +85,7 @@ TEST(Layout, ColourValuesWithAndWithoutPrefix) {
         const wchar_t* text;
         DWORD color;
     } cases[] = {
-        {L"0xFFFFFFFF", 0xFFFFFFFF}, {L"FF323232", 0xFF323232}, {L"0xC3000000", 0xC3000000},
+        {L"0xFFFFFFFF", 0xFFFFFFFF}, {L"FF323232", 0xFF323232},   {L"0xC3000000", 0xC3000000},
         {L"#4AB0DE", 0xFF4AB0DE},    {L"0x80FFFFFF", 0x80FFFFFF}, {L"nonsense", 0},
     };
     for (const Case& c : cases) {
@@ -95,7 +96,8 @@ TEST(Layout, ColourValuesWithAndWithoutPrefix) {
 }
 
 TEST(Paint, BackgroundColoursBlendByAlphaAndRoundCornersCut) {
-    TestWindow window(LR"(<Window><VerticalLayout bkcolor="0xFF0000FF">
+    TestWindow window(
+        LR"(<Window><VerticalLayout bkcolor="0xFF0000FF">
         <Control name="half" height="40" bkcolor="0x80FF0000" />
         <HorizontalLayout height="40" bkcolor="0xFFFFFFFF">
           <Control name="round" width="40" bkcolor="0xFF000000" borderround="20,20" />
@@ -124,8 +126,8 @@ TEST(Paint, NineSliceKeepsTheCornersUnscaled) {
         int x, y;
         DWORD nineColor;
     } probes[] = {
-        {2, 2, 0xFF0000},  {97, 57, 0xFF0000}, {97, 2, 0xFF0000},  // corners
-        {15, 5, 0x00FF00}, {50, 2, 0x00FF00},  {2, 30, 0x00FF00}, {95, 30, 0x00FF00},  // edges
+        {2, 2, 0xFF0000},   {97, 57, 0xFF0000}, {97, 2, 0xFF0000},                       // corners
+        {15, 5, 0x00FF00},  {50, 2, 0x00FF00},  {2, 30, 0x00FF00},  {95, 30, 0x00FF00},  // edges
         {15, 15, 0x0000FF}, {50, 30, 0x0000FF}, {85, 45, 0x0000FF},                      // middle
     };
     for (const Probe& p : probes) {
@@ -159,7 +161,8 @@ Ink InkIn(const Pixels& pixels, const RECT& rc, DWORD color) {
 }
 
 TEST(Paint, TextAlignsAndUnderlinesHtmlRuns) {
-    TestWindow window(LR"(<Window><Font name="微软雅黑" size="14" default="true" />
+    TestWindow window(
+        LR"(<Window><Font name="微软雅黑" size="14" default="true" />
       <VerticalLayout bkcolor="0xFFFFFFFF">
         <Label name="left" height="30" text="申请人" textcolor="0xFF000000" align="left" />
         <Label name="center" height="30" text="申请人" textcolor="FF000000" align="center" />
@@ -190,7 +193,8 @@ TEST(Paint, TextAlignsAndUnderlinesHtmlRuns) {
 // Cells of the same size draw through the same scratch surface, one after the
 // other: none may show what the one before it drew.
 TEST(Paint, EachTextStartsOnAClearSurface) {
-    TestWindow window(LR"(<Window><Font name="微软雅黑" size="14" default="true" />
+    TestWindow window(
+        LR"(<Window><Font name="微软雅黑" size="14" default="true" />
       <VerticalLayout bkcolor="0xFFFFFFFF">
         <Label name="full" height="30" text="申请人申请人" textcolor="0xFFFF0000" align="left" />
         <Label name="short" height="30" text="人" textcolor="0xFF000000" align="right" />
@@ -228,7 +232,8 @@ public:
 };
 
 TEST(Paint, AlphaLayerBlendsChildrenWithAConstantOpacity) {
-    TestWindow window(LR"(<Window><Font name="微软雅黑" size="18" default="true" />
+    TestWindow window(
+        LR"(<Window><Font name="微软雅黑" size="18" default="true" />
       <VerticalLayout bkcolor="0xFFFF0000">
         <Fade name="fade" height="60"><HorizontalLayout>
           <Label name="tip" text="接入失败" align="center" textcolor="0xFFFFFFFF" bkcolor="0xC3000000" />
@@ -236,7 +241,7 @@ TEST(Paint, AlphaLayerBlendsChildrenWithAConstantOpacity) {
         </HorizontalLayout></Fade>
         <Control />
       </VerticalLayout></Window>)",
-                      [](const std::wstring& tag) -> CControlUI* { return tag == L"Fade" ? new CFadeUI : nullptr; });
+        [](const std::wstring& tag) -> CControlUI* { return tag == L"Fade" ? new CFadeUI : nullptr; });
     ASSERT_TRUE(window.Open(200, 100));
     auto* fade = window.Find<CFadeUI>(L"fade");
     ASSERT_NE(fade, nullptr);

@@ -13,7 +13,8 @@ using duitest::TestWindow;
 
 namespace {
 
-const wchar_t kTemplateList[] = LR"(<Window><VerticalLayout>
+const wchar_t kTemplateList[] =
+    LR"(<Window><VerticalLayout>
   <List name="list">
     <ListHeader height="20"><Label name="head" text="申请人ID" /></ListHeader>
     <Control name="sep" height="1" bkcolor="0xFFDCDCDC" />
@@ -108,22 +109,20 @@ TEST(ListTemplate, EmptyTemplateAndEmptyMarkupBuildNothing) {
 }
 
 TEST(Builder, CustomTagsGoThroughTheCallbackAndUnknownTagsAreSkipped) {
-    TestWindow window(LR"(<Window><VerticalLayout>
+    TestWindow window(
+        LR"(<Window><VerticalLayout>
         <Probe name="probe" />
         <Bogus name="bogus"><Label name="lost" /></Bogus>
         <Label name="kept" />
       </VerticalLayout></Window>)",
-                      [](const std::wstring& tag) -> CControlUI* {
-                          return tag == L"Probe" ? new duitest::CProbeUI : nullptr;
-                      });
+        [](const std::wstring& tag) -> CControlUI* { return tag == L"Probe" ? new duitest::CProbeUI : nullptr; });
     ASSERT_TRUE(window.Open(100, 100));
     EXPECT_NE(window.Find(L"probe")->GetInterface(L"Probe"), nullptr);
     EXPECT_EQ(window.Find(L"bogus"), nullptr);
     EXPECT_EQ(window.Find(L"lost"), nullptr);
     ASSERT_NE(window.Find(L"kept"), nullptr);
     EXPECT_NE(window.Find(L"kept")->GetInterface(L"Label"), nullptr);
-    EXPECT_EQ(window.customTagsAsked,
-              (std::vector<std::wstring>{L"VerticalLayout", L"Probe", L"Bogus", L"Label"}));
+    EXPECT_EQ(window.customTagsAsked, (std::vector<std::wstring>{L"VerticalLayout", L"Probe", L"Bogus", L"Label"}));
 }
 
 const DWORD kHot = 0xFFF8E5, kSelected = 0x00FF00, kWhite = 0xFFFFFF;
@@ -146,7 +145,8 @@ protected:
     }
     CListContainerElementUI* Row(int i) { return static_cast<CListContainerElementUI*>(list->GetItemAt(i)); }
 
-    TestWindow window{LR"(<Window><List name="list" bkcolor="0xFFFFFFFF" itemhotbkcolor="0xFFFFF8E5"
+    TestWindow window{
+        LR"(<Window><List name="list" bkcolor="0xFFFFFFFF" itemhotbkcolor="0xFFFFF8E5"
         itemselectedbkcolor="0xFF00FF00"><ListHeader height="20" bkcolor="0xFF808080" /></List></Window>)"};
     CListUI* list = nullptr;
 };

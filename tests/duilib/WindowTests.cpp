@@ -18,7 +18,8 @@ int CountOf(const std::vector<std::wstring>& list, const std::wstring& value) {
 
 TEST(WindowBase, BuildsTheSkinFromThePackageInTheModuleResource) {
     TestWindow window(L"package.xml");
-    ASSERT_TRUE(window.Create(nullptr, L"", WS_POPUP, 0, duitest::kLeft, duitest::kTop, 0, 0));  // no size: the layout's
+    ASSERT_TRUE(
+        window.Create(nullptr, L"", WS_POPUP, 0, duitest::kLeft, duitest::kTop, 0, 0));  // no size: the layout's
     EXPECT_TRUE(CPaintManagerUI::HasResourceZip());
     EXPECT_EQ(std::wstring(CPaintManagerUI::GetResourcePath()), CPaintManagerUI::GetInstancePath() + L"skin\\");
     EXPECT_EQ(window.initWindowCalls, 1);
@@ -49,7 +50,8 @@ TEST(WindowBase, BuildsTheSkinFromThePackageInTheModuleResource) {
 }
 
 TEST(WindowBase, NotificationMapPicksTypeAndSenderAndCloseEndsTheWindow) {
-    TestWindow window(LR"(<Window><HorizontalLayout name="root">
+    TestWindow window(
+        LR"(<Window><HorizontalLayout name="root">
         <Button name="btn" /><Button name="other" /></HorizontalLayout></Window>)");
     int inits = 0, btnClicks = 0, anyClicks = 0;
     window.AddNotifyHandler(L"windowinit", nullptr, [&](TNotifyUI&) { ++inits; });

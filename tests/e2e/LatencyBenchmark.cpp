@@ -71,7 +71,7 @@ public:
     // period.
     bool Round(DWORD pauseMs, double& connectMs, double& disconnectMs, std::string& error) {
         ServiceReply apply = m_stage.Post("/control/apply", std::string("tavrel_id=") + kViewer + "&nickname=" +
-                                                               PercentEncode(Utf8(L"小明")) + "&speed=64");
+                                                                PercentEncode(Utf8(L"小明")) + "&speed=64");
         if (apply.Rs() != 1) return Fail(error, "the service refused the viewer");
         if (!WaitForCaption(1)) return Fail(error, "the applicant's row did not appear");
         if (!WaitForFrame(ShowsPlaceholder)) return Fail(error, "the placeholder is not shown before the connect");
@@ -119,7 +119,8 @@ private:
                 for (size_t i = from; i < lines.size(); ++i) {
                     if (lines[i].find(what) == std::wstring::npos) continue;
                     size_t mark = lines[i].find(L"tick ");
-                    if (tick && mark != std::wstring::npos) *tick = std::wcstoul(lines[i].c_str() + mark + 5, nullptr, 10);
+                    if (tick && mark != std::wstring::npos)
+                        *tick = std::wcstoul(lines[i].c_str() + mark + 5, nullptr, 10);
                     if (at) *at = i;
                     return true;
                 }
@@ -163,8 +164,7 @@ private:
     bool WaitForFrame(bool (*shows)(const Picture&, const ItemView&)) {
         Picture frame;
         HostState state;
-        return WaitFor([&]() { return m_stage.Frame(frame, state) && shows(frame, ItemOf(state)); }, kStepLimitMs,
-                       200);
+        return WaitFor([&]() { return m_stage.Frame(frame, state) && shows(frame, ItemOf(state)); }, kStepLimitMs, 200);
     }
 
     bool WaitForLinkedRow() {
@@ -224,9 +224,10 @@ int main(int argc, char** argv) {
         }
         connects.push_back(connectMs);
         disconnects.push_back(disconnectMs);
-        std::printf("latency: round %2d  (clicked %4lu ms after the row came)  接入 -> guest picture %6.0f ms   "
-                    "断开 -> placeholder %6.0f ms\n",
-                    i, static_cast<unsigned long>(pauseMs), connectMs, disconnectMs);
+        std::printf(
+            "latency: round %2d  (clicked %4lu ms after the row came)  接入 -> guest picture %6.0f ms   "
+            "断开 -> placeholder %6.0f ms\n",
+            i, static_cast<unsigned long>(pauseMs), connectMs, disconnectMs);
         std::fflush(stdout);
     }
     if (!connects.empty()) {

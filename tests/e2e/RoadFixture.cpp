@@ -62,16 +62,16 @@ void RoadTest::TearDown() {
         for (Json::ArrayIndex i = requests.size() > 20 ? requests.size() - 20 : 0; i < requests.size(); ++i) {
             const Json::Value& r = requests[i];
             std::printf("  #%lld +%lld ms %s %s -> %d rs %d %s\n", r["seq"].asInt64(), r["elapsed_ms"].asInt64(),
-                        r["method"].asString().c_str(), r["path"].asString().c_str(), r["status"].asInt(), r["rs"].asInt(),
-                        r["parse_error"].asString().c_str());
+                        r["method"].asString().c_str(), r["path"].asString().c_str(), r["status"].asInt(),
+                        r["rs"].asInt(), r["parse_error"].asString().c_str());
         }
     }
     m_stage.Stop();
 }
 
 void RoadTest::Apply(const char* id, const std::wstring& nickname, int speed) {
-    ServiceReply reply = m_stage.Post("/control/apply", std::string("tavrel_id=") + id + "&nickname=" +
-                                                            PercentEncode(Utf8(nickname)) +
+    ServiceReply reply = m_stage.Post("/control/apply", std::string("tavrel_id=") + id +
+                                                            "&nickname=" + PercentEncode(Utf8(nickname)) +
                                                             "&speed=" + std::to_string(speed));
     ASSERT_EQ(reply.Rs(), 1) << "the service refused the viewer " << id;
 }

@@ -61,8 +61,7 @@ protected:
     bool WaitForCaption(int rows);
     bool Shoot(ConsoleShot& shot);
 
-    static double Likeness(const ConsoleShot& shot, const RECT& cell, const RowText& want,
-                           DWORD* strongest = nullptr);
+    static double Likeness(const ConsoleShot& shot, const RECT& cell, const RowText& want, DWORD* strongest = nullptr);
     static bool RowShows(const ConsoleShot& shot, int row, const RowText& name, const RowText& status);
     // Name, bandwidth and status of one row, each in its cell and colour.
     static void ExpectRow(const ConsoleShot& shot, int row, const RowText& name, const RowText& speed,

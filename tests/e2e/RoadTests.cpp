@@ -34,15 +34,18 @@ TEST_F(RoadTest, AViewerIsConnectedPlacedAndDisconnected) {
     // The pointer goes onto the second row, which shows its "接入", and clicks it.
     long long mark = m_stage.LastSeq();
     ClickOperateButton(shot, 1);
-    Json::Value connect =
-        WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "1"}, {"apply_tavrel_id", "30002"}});
+    Json::Value connect = WaitForRequest(mark, "/pcapi/modifyapplystatus.php",
+                                         {{"operation", "1"}, {"apply_tavrel_id", "30002"}});
     ASSERT_FALSE(connect.isNull()) << "the click sent no connect";
     EXPECT_EQ(connect["rs"].asInt(), 1);
     ParkPointer(shot);
 
     // Linked: his row goes to the top with the linked status in green.
-    ASSERT_TRUE(WaitFor([&]() { return Shoot(shot) && RowShows(shot, 0, {L"Alice", kNameColour}, {L"[连线中]", kGreen}); },
-                        kSeenLimitMs, 500))
+    ASSERT_TRUE(WaitFor(
+        [&]() {
+            return Shoot(shot) && RowShows(shot, 0, {L"Alice", kNameColour}, {L"[连线中]", kGreen});
+        },
+        kSeenLimitMs, 500))
         << "the linked guest's row is not at the top";
     ExpectRow(shot, 0, {L"Alice", kNameColour}, {L"1024 kb/s", kGrey}, {L"[连线中]", kGreen});
     ExpectRow(shot, 1, {L"小明", kNameColour}, {L"512 kb/s", kGrey}, {L"[申请中]", kGrey});
@@ -102,8 +105,7 @@ TEST_F(RoadTest, AViewerIsConnectedPlacedAndDisconnected) {
         ASSERT_TRUE(m_stage.State(state));
         EXPECT_TRUE(WaitForPlacementReport(mark, state, last)) << last;
     }
-    EXPECT_EQ(ExpectedPlacement(InputsOf(state)),
-              (std::array<int, 10>{123, 77, 402, 226, 25, 18, 340, 194, 1280, 720}))
+    EXPECT_EQ(ExpectedPlacement(InputsOf(state)), (std::array<int, 10>{123, 77, 402, 226, 25, 18, 340, 194, 1280, 720}))
         << "the settings are not what the commands made them";
 
     // "断开" on the guest's row (the top one): he leaves the air and the
@@ -111,8 +113,8 @@ TEST_F(RoadTest, AViewerIsConnectedPlacedAndDisconnected) {
     mark = m_stage.LastSeq();
     ASSERT_TRUE(Shoot(shot));
     ClickOperateButton(shot, 0);
-    Json::Value disconnect =
-        WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "3"}, {"apply_tavrel_id", "30002"}});
+    Json::Value disconnect = WaitForRequest(mark, "/pcapi/modifyapplystatus.php",
+                                            {{"operation", "3"}, {"apply_tavrel_id", "30002"}});
     ASSERT_FALSE(disconnect.isNull()) << "the click sent no disconnect";
     EXPECT_EQ(disconnect["rs"].asInt(), 1);
     EXPECT_TRUE(WaitForFrame(ShowsPlaceholder, frame, item)) << "the placeholder did not come back";
@@ -128,8 +130,9 @@ TEST_F(RoadTest, ASecondViewerReplacesTheFirstAndADroppedStreamComesBack) {
     ASSERT_TRUE(Shoot(shot));
     long long mark = m_stage.LastSeq();
     ClickOperateButton(shot, 0);
-    ASSERT_FALSE(WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "1"}, {"apply_tavrel_id", "30001"}})
-                     .isNull());
+    ASSERT_FALSE(
+        WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "1"}, {"apply_tavrel_id", "30001"}})
+            .isNull());
     Picture frame;
     ItemView item;
     ASSERT_TRUE(WaitForFrame(ShowsPattern, frame, item)) << "the first guest's picture did not appear";
@@ -142,7 +145,8 @@ TEST_F(RoadTest, ASecondViewerReplacesTheFirstAndADroppedStreamComesBack) {
     mark = m_stage.LastSeq();
     ClickOperateButton(shot, 1);
     Sleep(kQuietMs);
-    EXPECT_TRUE(m_stage.Requests(mark, "/pcapi/modifyapplystatus.php").empty()) << "a request went out before the prompt";
+    EXPECT_TRUE(m_stage.Requests(mark, "/pcapi/modifyapplystatus.php").empty())
+        << "a request went out before the prompt";
     ASSERT_TRUE(Shoot(shot));
     POINT confirm = shot.layout.ConfirmButton();
     DWORD button = shot.window.At(shot.origin.x + confirm.x - 40, shot.origin.y + confirm.y);
@@ -151,8 +155,8 @@ TEST_F(RoadTest, ASecondViewerReplacesTheFirstAndADroppedStreamComesBack) {
 
     // Confirmed: the first guest is disconnected before the second is connected.
     Click(confirm);
-    Json::Value connect =
-        WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "1"}, {"apply_tavrel_id", "30002"}});
+    Json::Value connect = WaitForRequest(mark, "/pcapi/modifyapplystatus.php",
+                                         {{"operation", "1"}, {"apply_tavrel_id", "30002"}});
     ASSERT_FALSE(connect.isNull()) << "the confirmed replacement sent no connect";
     ParkPointer(shot);
     Json::Value modifications = m_stage.Requests(mark, "/pcapi/modifyapplystatus.php");
@@ -161,10 +165,14 @@ TEST_F(RoadTest, ASecondViewerReplacesTheFirstAndADroppedStreamComesBack) {
     EXPECT_EQ(modifications[0]["fields"]["apply_tavrel_id"].asString(), "30001");
     EXPECT_LT(modifications[0]["seq"].asInt64(), connect["seq"].asInt64());
     EXPECT_TRUE(WaitFor([&]() { return m_stage.Video()["child_owner"].asString() == "30002"; }, kSeenLimitMs));
-    ASSERT_TRUE(WaitFor([&]() { return Shoot(shot) && RowShows(shot, 0, {L"Alice", kNameColour}, {L"[连线中]", kGreen}); },
-                        kSeenLimitMs, 500));
+    ASSERT_TRUE(WaitFor(
+        [&]() {
+            return Shoot(shot) && RowShows(shot, 0, {L"Alice", kNameColour}, {L"[连线中]", kGreen});
+        },
+        kSeenLimitMs, 500));
     EXPECT_TRUE(WaitForCaption(1)) << "the replaced guest's row stayed";
-    EXPECT_FALSE(WaitForRequest(mark, "/stream/80001/30002.mjpg", {}).isNull()) << "the new guest's stream was not played";
+    EXPECT_FALSE(WaitForRequest(mark, "/stream/80001/30002.mjpg", {}).isNull())
+        << "the new guest's stream was not played";
     EXPECT_TRUE(WaitForMovingPattern()) << "the new guest's picture did not appear";
 
     // The stream breaks off, or stops sending: the player gives up on it, the
@@ -185,7 +193,6 @@ TEST_F(RoadTest, ASecondViewerReplacesTheFirstAndADroppedStreamComesBack) {
         EXPECT_TRUE(WaitForMovingPattern()) << "the pictures did not come back";
     }
 }
-
 
 // The keys go out as a person's through the system's input queue to whichever
 // window has the keyboard; the host's state says which one that is.
@@ -210,13 +217,17 @@ TEST_F(RoadTest, TheStreamerWorksTheConsoleFromTheKeyboard) {
     // Down selects the first row, Enter connects him.
     long long mark = m_stage.LastSeq();
     m_stage.Command(L"key down enter");
-    ASSERT_FALSE(WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "1"}, {"apply_tavrel_id", "30001"}})
-                     .isNull())
+    ASSERT_FALSE(
+        WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "1"}, {"apply_tavrel_id", "30001"}})
+            .isNull())
         << "Enter on the selected row sent no connect";
     // The selection moves to Alice: 小明's row shows his status again, linked.
     m_stage.Command(L"key down");
-    ASSERT_TRUE(WaitFor([&]() { return Shoot(shot) && RowShows(shot, 0, {L"小明", kNameColour}, {L"[连线中]", kGreen}); },
-                        kSeenLimitMs, 500));
+    ASSERT_TRUE(WaitFor(
+        [&]() {
+            return Shoot(shot) && RowShows(shot, 0, {L"小明", kNameColour}, {L"[连线中]", kGreen});
+        },
+        kSeenLimitMs, 500));
 
     // Enter on Alice asks first; Escape is "取消" and sends nothing.
     const POINT confirm = shot.layout.ConfirmButton();
@@ -237,8 +248,8 @@ TEST_F(RoadTest, TheStreamerWorksTheConsoleFromTheKeyboard) {
     m_stage.Command(L"key enter");
     ASSERT_TRUE(WaitFor(promptShown, kSeenLimitMs, 300));
     m_stage.Command(L"key enter");
-    Json::Value connect =
-        WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "1"}, {"apply_tavrel_id", "30002"}});
+    Json::Value connect = WaitForRequest(mark, "/pcapi/modifyapplystatus.php",
+                                         {{"operation", "1"}, {"apply_tavrel_id", "30002"}});
     ASSERT_FALSE(connect.isNull()) << "the confirmed replacement sent no connect";
     Json::Value modifications = m_stage.Requests(mark, "/pcapi/modifyapplystatus.php");
     ASSERT_GE(modifications.size(), 2u);
@@ -248,13 +259,17 @@ TEST_F(RoadTest, TheStreamerWorksTheConsoleFromTheKeyboard) {
     // Away from the console its selection is not drawn: Alice's row shows her linked.
     m_stage.Command(L"key tab");
     ASSERT_TRUE(focusIs(L"host"));
-    ASSERT_TRUE(WaitFor([&]() { return Shoot(shot) && RowShows(shot, 0, {L"Alice", kNameColour}, {L"[连线中]", kGreen}); },
-                        kSeenLimitMs, 500));
+    ASSERT_TRUE(WaitFor(
+        [&]() {
+            return Shoot(shot) && RowShows(shot, 0, {L"Alice", kNameColour}, {L"[连线中]", kGreen});
+        },
+        kSeenLimitMs, 500));
     // Back in the console, Enter on her row disconnects her.
     mark = m_stage.LastSeq();
     m_stage.Command(L"key tab enter");
-    ASSERT_FALSE(WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "3"}, {"apply_tavrel_id", "30002"}})
-                     .isNull())
+    ASSERT_FALSE(
+        WaitForRequest(mark, "/pcapi/modifyapplystatus.php", {{"operation", "3"}, {"apply_tavrel_id", "30002"}})
+            .isNull())
         << "Enter on the guest's row sent no disconnect";
     EXPECT_TRUE(WaitFor([&]() { return m_stage.Video()["child_video"].asInt() == 1; }, kSeenLimitMs));
 }

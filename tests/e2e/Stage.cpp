@@ -185,9 +185,9 @@ bool CStage::StartHost(std::string& error) {
         error = "the host's files cannot be written";
         return false;
     }
-    std::wstring arguments = L"--helper-config " + Quoted(helperPath) + L" --scene " +
-                             Quoted(m_folder + L"scene.txt") + L" --log " + Quoted(m_folder + L"host.log") +
-                             L" --control " + Quoted(m_control) + L" --push --headless 900";
+    std::wstring arguments = L"--helper-config " + Quoted(helperPath) + L" --scene " + Quoted(m_folder + L"scene.txt") +
+                             L" --log " + Quoted(m_folder + L"host.log") + L" --control " + Quoted(m_control) +
+                             L" --push --headless 900";
     if (!Launch(L"velaro-host.exe", arguments, m_folder + L"host.out", m_host)) {
         error = "velaro-host.exe cannot be started";
         return false;
@@ -206,7 +206,8 @@ void CStage::Stop() {
         EndProcess(m_host, kExitLimitMs);
     }
     if (m_service.hProcess) {
-        if (m_client && Running(m_service)) m_client->Post("/control/shutdown", "", "application/x-www-form-urlencoded");
+        if (m_client && Running(m_service))
+            m_client->Post("/control/shutdown", "", "application/x-www-form-urlencoded");
         EndProcess(m_service, kExitLimitMs);
     }
     m_client.reset();

@@ -53,16 +53,16 @@ protected:
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"HostTestsTopLevel";
         RegisterClassExW(&wc);
-        m_top = CreateWindowExW(0, wc.lpszClassName, L"host tests", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
-                                800, 760, nullptr, nullptr, wc.hInstance, nullptr);
+        m_top = CreateWindowExW(0, wc.lpszClassName, L"host tests", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, 800,
+                                760, nullptr, nullptr, wc.hInstance, nullptr);
         ASSERT_TRUE(m_top);
         RECT rect = {480, 0, 780, 666};
         ASSERT_TRUE(m_panel.Create(m_top, rect, {300, 622}));
         m_callback.reset(new CHostWndCallback(m_top, kSizeMessage));
         m_callback->AddPanel(&m_panel);
         // A stand-in for the plug-in's console: a pop-up owned by the host window.
-        m_console = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 622, m_panel.Window(),
-                                    nullptr, nullptr, nullptr);
+        m_console = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 622, m_panel.Window(), nullptr, nullptr,
+                                    nullptr);
         ASSERT_TRUE(m_console);
         g_clicks.clear();
         g_notices.clear();
@@ -73,9 +73,7 @@ protected:
         if (m_top) DestroyWindow(m_top);
     }
     HWND CaptionLabel() const { return FindWindowExW(m_panel.Window(), nullptr, L"Static", nullptr); }
-    HWND ButtonWithText(const wchar_t* text) const {
-        return FindWindowExW(m_panel.Window(), nullptr, L"Button", text);
-    }
+    HWND ButtonWithText(const wchar_t* text) const { return FindWindowExW(m_panel.Window(), nullptr, L"Button", text); }
 
     HWND m_top = nullptr;
     HWND m_console = nullptr;

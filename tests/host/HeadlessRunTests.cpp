@@ -85,7 +85,8 @@ DWORD RunHost(const std::wstring& arguments) {
                         &process))
         return 1000;
     DWORD code = 1001;
-    if (WaitForSingleObject(process.hProcess, kRunLimitMs) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    if (WaitForSingleObject(process.hProcess, kRunLimitMs) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
     else TerminateProcess(process.hProcess, 1002);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -110,25 +111,36 @@ TEST(HeadlessRun, AScriptedSessionWithTheStandInPlugin) {
     ScratchFolder folder(L"host-run");
     const std::wstring& d = folder.Path();
     std::wstring scene = d + L"scene.txt", log = d + L"host.log", control = d + L"control.txt";
-    WriteText(control, L"state " + d + L"start.txt\n"
-                       L"move 40 30\n"
-                       L"resize 320 180\n"
-                       L"frame " + d + L"moved.png\n"
-                       L"crop 100 0 0 50\n"
-                       L"frame " + d + L"cropped.png\n"
-                       L"crop 0 0 0 0\n"
-                       L"drag output 200 120 300 170\n"
-                       L"wait 200\n"
-                       L"state " + d + L"dragged.txt\n"
-                       L"drag output 141 150 181 150 alt\n"
-                       L"wait 200\n"
-                       L"state " + d + L"alt-dragged.txt\n"
-                       L"caption-click btn_help\n"
-                       L"capture 1 0\n"
-                       L"push off\n"
-                       L"wait 200\n"
-                       L"screenshot " + d + L"window.png\n"
-                       L"quit\n");
+    WriteText(control, L"state " + d +
+                           L"start.txt\n"
+                           L"move 40 30\n"
+                           L"resize 320 180\n"
+                           L"frame " +
+                           d +
+                           L"moved.png\n"
+                           L"crop 100 0 0 50\n"
+                           L"frame " +
+                           d +
+                           L"cropped.png\n"
+                           L"crop 0 0 0 0\n"
+                           L"drag output 200 120 300 170\n"
+                           L"wait 200\n"
+                           L"state " +
+                           d +
+                           L"dragged.txt\n"
+                           L"drag output 141 150 181 150 alt\n"
+                           L"wait 200\n"
+                           L"state " +
+                           d +
+                           L"alt-dragged.txt\n"
+                           L"caption-click btn_help\n"
+                           L"capture 1 0\n"
+                           L"push off\n"
+                           L"wait 200\n"
+                           L"screenshot " +
+                           d +
+                           L"window.png\n"
+                           L"quit\n");
     std::wstring common = L"--plugin \"" + BinFolder() + L"host-fixture\\FixturePlugin.dll\" --scene \"" + scene +
                           L"\" --log \"" + log + L"\" --output 640x360 --headless 60 --control \"" + control + L"\"";
     ASSERT_EQ(RunHost(common + L" --push"), 0u);

@@ -84,10 +84,27 @@ TEST(HostOptions, ParsesEveryOptionAndRejectsBadValues) {
     EXPECT_EQ(o.outputWidth, 1280u);
     EXPECT_EQ(o.headlessSeconds, 0.0);
 
-    ASSERT_TRUE(ParseHostOptions({L"--scene", L"s.txt", L"--helper-config", L"h.json", L"--log", L"l.txt",
-                                  L"--plugin", L"p.dll", L"--output", L"640x360", L"--headless", L"2.5",
-                                  L"--screenshot-dir", L"C:\\shots", L"--control", L"c.txt", L"--push",
-                                  L"--platform", L"2", L"--screenshot-interval", L"250"},
+    ASSERT_TRUE(ParseHostOptions({L"--scene",
+                                  L"s.txt",
+                                  L"--helper-config",
+                                  L"h.json",
+                                  L"--log",
+                                  L"l.txt",
+                                  L"--plugin",
+                                  L"p.dll",
+                                  L"--output",
+                                  L"640x360",
+                                  L"--headless",
+                                  L"2.5",
+                                  L"--screenshot-dir",
+                                  L"C:\\shots",
+                                  L"--control",
+                                  L"c.txt",
+                                  L"--push",
+                                  L"--platform",
+                                  L"2",
+                                  L"--screenshot-interval",
+                                  L"250"},
                                  L"C:\\bin\\", o, error))
         << std::string(error.begin(), error.end());
     EXPECT_EQ(o.scenePath, L"s.txt");
@@ -103,10 +120,10 @@ TEST(HostOptions, ParsesEveryOptionAndRejectsBadValues) {
     EXPECT_EQ(o.platform, 2);
     EXPECT_EQ(o.screenshotIntervalMs, 250u);
 
-    const std::vector<std::wstring> bad[] = {
-        {L"--output", L"640"}, {L"--output", L"0x360"}, {L"--output", L"640x-1"}, {L"--headless", L"0"},
-        {L"--headless", L"soon"}, {L"--platform", L"3"}, {L"--scene"}, {L"--frobnicate", L"1"}, {L"stray"},
-        {L"--scene", L""}};
+    const std::vector<std::wstring> bad[] = {{L"--output", L"640"}, {L"--output", L"0x360"},  {L"--output", L"640x-1"},
+                                             {L"--headless", L"0"}, {L"--headless", L"soon"}, {L"--platform", L"3"},
+                                             {L"--scene"},          {L"--frobnicate", L"1"},  {L"stray"},
+                                             {L"--scene", L""}};
     for (const auto& args : bad) {
         error.clear();
         EXPECT_FALSE(ParseHostOptions(args, L"C:\\bin\\", o, error)) << std::string(args[0].begin(), args[0].end());
@@ -163,11 +180,17 @@ TEST(ControlChannel, ParsesTheCommandsAndRejectsMalformedOnes) {
     std::wstring error;
     EXPECT_EQ(ParseHostCommand(L"   ", c, error), ParseResult::Blank);
     EXPECT_EQ(ParseHostCommand(L"# a note", c, error), ParseResult::Blank);
-    for (const wchar_t* line : {L"push maybe", L"platform 7", L"platform 0.5", L"capture 1 2", L"move 1",
-                                L"move a b", L"crop 1 2 3", L"screenshot", L"drag 1 2 3", L"drag 1 2 3 4 shift",
-                                L"click window 1", L"wait -5", L"quit now", L"fly 1 2", L"move nan 1",
-                                L"key", L"key tab space", L"watch", L"watch maybe",
-                                L"source", L"source again", L"console on now"}) {
+    for (const wchar_t* line : {L"push maybe",     L"platform 7",
+                                L"platform 0.5",   L"capture 1 2",
+                                L"move 1",         L"move a b",
+                                L"crop 1 2 3",     L"screenshot",
+                                L"drag 1 2 3",     L"drag 1 2 3 4 shift",
+                                L"click window 1", L"wait -5",
+                                L"quit now",       L"fly 1 2",
+                                L"move nan 1",     L"key",
+                                L"key tab space",  L"watch",
+                                L"watch maybe",    L"source",
+                                L"source again",   L"console on now"}) {
         error.clear();
         EXPECT_EQ(ParseHostCommand(line, c, error), ParseResult::Error) << std::wstring(line).size();
         EXPECT_NE(error.find(line), std::wstring::npos);

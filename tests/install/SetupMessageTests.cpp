@@ -19,9 +19,7 @@ using testing_support::ScratchFolder;
 const DWORD kWaitMs = 30000;
 
 std::wstring SetupProgram() { return BinFolder() + L"..\\dist\\" VELARO_TEST_PACKAGE L"-setup.exe"; }
-std::wstring StagedPlayer() {
-    return BinFolder() + L"..\\stage\\" VELARO_TEST_PACKAGE L"\\VelaroPlugin\\RVPlayer.dll";
-}
+std::wstring StagedPlayer() { return BinFolder() + L"..\\stage\\" VELARO_TEST_PACKAGE L"\\VelaroPlugin\\RVPlayer.dll"; }
 
 std::wstring FullPath(const std::wstring& path) {
     wchar_t full[MAX_PATH] = {};

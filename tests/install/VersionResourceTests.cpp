@@ -18,8 +18,8 @@ namespace {
 using testing_support::BinFolder;
 
 // The project version from the top CMakeLists.txt, handed in by the build.
-const WORD kMajor = VELARO_TEST_VERSION_MAJOR, kMinor = VELARO_TEST_VERSION_MINOR,
-           kPatch = VELARO_TEST_VERSION_PATCH, kTweak = VELARO_TEST_VERSION_TWEAK;
+const WORD kMajor = VELARO_TEST_VERSION_MAJOR, kMinor = VELARO_TEST_VERSION_MINOR, kPatch = VELARO_TEST_VERSION_PATCH,
+           kTweak = VELARO_TEST_VERSION_TWEAK;
 const std::wstring kVersion = VELARO_TEST_VERSION;
 
 const WORD kChineseSimplified = 0x0804;  // 2052
@@ -84,8 +84,7 @@ public:
 
 private:
     bool Query(const wchar_t* key, void** data, UINT* length) const {
-        return !m_block.empty() &&
-               VerQueryValueW(const_cast<unsigned char*>(m_block.data()), key, data, length) != 0;
+        return !m_block.empty() && VerQueryValueW(const_cast<unsigned char*>(m_block.data()), key, data, length) != 0;
     }
     std::vector<unsigned char> m_block;
 };

@@ -244,11 +244,10 @@ TEST_F(Graphics, TexturesOfNoSizeOrAbsurdSizeAreRefused) {
         GSColorFormat format;
     };
     const Case refused[] = {
-        {0, 16, GS_RGBA}, {16, 0, GS_BGRA}, {0, 0, GS_RGBA},
-        {0xFFFFFFFFu, 0xFFFFFFFFu, GS_RGBA},  // the byte count would wrap
-        {0x80000000u, 2, GS_RGBA},
-        {70000, 70000, GS_BGRA},
-        {16, 16, GS_RGB},                     // not a layout this system draws
+        {0, 16, GS_RGBA},          {16, 0, GS_BGRA},
+        {0, 0, GS_RGBA},           {0xFFFFFFFFu, 0xFFFFFFFFu, GS_RGBA},  // the byte count would wrap
+        {0x80000000u, 2, GS_RGBA}, {70000, 70000, GS_BGRA},
+        {16, 16, GS_RGB},  // not a layout this system draws
     };
     for (const Case& c : refused) {
         Texture* texture = GS->NewTexture(c.width, c.height, c.format, nullptr, 0, 0);

@@ -16,8 +16,7 @@ namespace {
 TEST(Log, KeepsLongLinesAndNeverReadsArgumentsAsFormats) {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
-    std::wstring file = std::wstring(folder) + L"obsapi_tests_log_" +
-                        std::to_wstring(GetCurrentProcessId()) + L".txt";
+    std::wstring file = std::wstring(folder) + L"obsapi_tests_log_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
     DeleteFileW(file.c_str());
     ASSERT_TRUE(OBSControl::SetLogFile(file));
     OBSControl::ClearLogLines();
@@ -39,8 +38,7 @@ TEST(Log, KeepsLongLinesAndNeverReadsArgumentsAsFormats) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
     EXPECT_NE(bytes.find(std::string(100000, 'x') + "end\r\n"), std::string::npos);
-    EXPECT_NE(bytes.find("error 100%s %d %n \xE5\x8F\x8C\xE5\xB1\x8F\xE4\xBA\x92\xE5\x8A\xA8\r\n"),
-              std::string::npos);
+    EXPECT_NE(bytes.find("error 100%s %d %n \xE5\x8F\x8C\xE5\xB1\x8F\xE4\xBA\x92\xE5\x8A\xA8\r\n"), std::string::npos);
     DeleteFileW(file.c_str());
 
     OBSControl::ClearLogLines();
@@ -131,8 +129,7 @@ TEST(Threads, TerminateWaitsThenEndsTheThread) {
     HANDLE stuck = OSCreateThread(NeverFinish, never);
     ASSERT_NE(stuck, nullptr);
     HANDLE watch = nullptr;
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), stuck, GetCurrentProcess(), &watch, SYNCHRONIZE,
-                                FALSE, 0));
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), stuck, GetCurrentProcess(), &watch, SYNCHRONIZE, FALSE, 0));
     DWORD start = GetTickCount();
     EXPECT_FALSE(OSTerminateThread(stuck, 200));
     EXPECT_GE(GetTickCount() - start, 190u);

@@ -15,8 +15,7 @@ namespace {
 std::wstring TempPath(const wchar_t* name) {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
-    std::wstring path = std::wstring(folder) + L"obsapi_tests_" + std::to_wstring(GetCurrentProcessId()) +
-                        L"_" + name;
+    std::wstring path = std::wstring(folder) + L"obsapi_tests_" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
     DeleteFileW(path.c_str());
     return path;
 }
@@ -59,7 +58,8 @@ TEST(Settings, EveryNameAndValueSurvivesTheFile) {
         data->CreateElement(L"nested")->CreateElement(L"deeper")->SetString(L"k", L"v");
         ASSERT_TRUE(config.SaveAs(path.c_str()));
     }
-    EXPECT_NE(testing_support::ReadFileBytes(path).find("\xE5\x8F\x8C\xE5\xB1\x8F\xE4\xBA\x92\xE5\x8A\xA8"), std::string::npos)
+    EXPECT_NE(testing_support::ReadFileBytes(path).find("\xE5\x8F\x8C\xE5\xB1\x8F\xE4\xBA\x92\xE5\x8A\xA8"),
+              std::string::npos)
         << "Chinese text is stored as UTF-8";
 
     XConfig config;
@@ -150,12 +150,12 @@ TEST(Settings, MissingFileIsAnEmptyTreeThatSaveCreates) {
 TEST(Settings, BrokenFilesLoadWhatTheyCan) {
     struct Case {
         std::string text;
-        const wchar_t* survivingItem;  // in the root, or null
+        const wchar_t* survivingItem;   // in the root, or null
         const wchar_t* survivingChild;  // child of the root holding "b", or null
     };
     const Case cases[] = {
-        {"a=1\n[x\nb=2\n", L"a", L"x"},             // ends inside an element
-        {"a=1\n]\n]\n[x\nb=2\n]\n", L"a", L"x"},    // closes more than it opened
+        {"a=1\n[x\nb=2\n", L"a", L"x"},           // ends inside an element
+        {"a=1\n]\n]\n[x\nb=2\n]\n", L"a", L"x"},  // closes more than it opened
         {"a=1\nno equals sign\n[x\nb=2\n]\n", L"a", L"x"},
         {"a=1\n[x\nb=2\n]\nc=bad \\q escape\n", L"a", L"x"},
         {"a=1\n[x\nb=2\n]\nc=\xFF\xFE\xC0 not UTF-8\n", L"a", L"x"},

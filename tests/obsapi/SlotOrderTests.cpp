@@ -28,12 +28,24 @@ int SlotOf(F C::*member) {
 }
 
 // One operation past the end of each interface shows its table has no more slots.
-struct TextureProbe : Texture { virtual void Next(); };
-struct GraphicsProbe : GraphicsSystem { virtual void Next(); };
-struct APIProbe : APIInterface { virtual void Next(); };
-struct AllocProbe : Alloc { virtual void Next(); };
-struct SourceProbe : ImageSource { virtual void Next(); };
-struct WndCallbackProbe : PluginWndCallback { virtual void Next(); };
+struct TextureProbe : Texture {
+    virtual void Next();
+};
+struct GraphicsProbe : GraphicsSystem {
+    virtual void Next();
+};
+struct APIProbe : APIInterface {
+    virtual void Next();
+};
+struct AllocProbe : Alloc {
+    virtual void Next();
+};
+struct SourceProbe : ImageSource {
+    virtual void Next();
+};
+struct WndCallbackProbe : PluginWndCallback {
+    virtual void Next();
+};
 
 struct SlotCase {
     const char* name;
@@ -41,7 +53,8 @@ struct SlotCase {
     int expected;
 };
 
-#define SLOT(cls, member, expected) {#cls "::" #member, SlotOf(&cls::member), expected}
+#define SLOT(cls, member, expected) \
+    { #cls "::" #member, SlotOf(&cls::member), expected }
 
 TEST(SlotOrder, EveryInterfaceMatchesTheHostTable) {
     const SlotCase cases[] = {

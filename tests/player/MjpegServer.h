@@ -39,7 +39,8 @@ public:
 
     // Keeps the connection open and silent until the server stops.
     void Hold() {
-        while (Pause(50)) {}
+        while (Pause(50)) {
+        }
     }
 
     bool Stopping() const { return m_stopping; }
@@ -101,9 +102,7 @@ public:
         if (m_thread.joinable()) m_thread.join();
     }
 
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
 
 private:
     httplib::Server m_server;

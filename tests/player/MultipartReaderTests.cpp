@@ -19,8 +19,8 @@ struct BodyCase {
     const char* boundary;
     std::string body;
     std::vector<ExpectedPart> parts;
-    bool ends;                  // the closing boundary is read
-    const char* unterminated;   // the open part TakeUnterminated gives, or null
+    bool ends;                 // the closing boundary is read
+    const char* unterminated;  // the open part TakeUnterminated gives, or null
     size_t maxPart;
     size_t dropped;
 };
@@ -34,65 +34,147 @@ static_assert(sizeof(kBoundary70) == 71 && sizeof(kBoundary71) == 72, "70 and 71
 
 std::vector<BodyCase> Cases() {
     return {
-        {"WithContentLength", "frame",
+        {"WithContentLength",
+         "frame",
          "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: 3\r\n\r\nA\nA\r\n"
          "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: 9\r\n\r\n\r\n--frame\r\n\r\n--frame--\r\n",
-         {{"A\nA", true}, {"\r\n--frame", true}}, true, nullptr, kLarge, 0},
+         {{"A\nA", true}, {"\r\n--frame", true}},
+         true,
+         nullptr,
+         kLarge,
+         0},
         // Without lengths only the boundary closes a part; a boundary text that is
         // not at a line start, or continues, is picture data.
-        {"WithoutContentLength", "frame",
+        {"WithoutContentLength",
+         "frame",
          "--frame\r\nContent-Type: image/jpeg\r\n\r\nA\r\n--frameX\r\nA\r\n"
          "--frame\r\nContent-Type: image/jpeg\r\n\r\nB--frame\r\n--frame--\r\n",
-         {{"A\r\n--frameX\r\nA", true}, {"B--frame", true}}, true, nullptr, kLarge, 0},
-        {"PreambleExtraHeadersAndBareLineFeeds", "frame",
+         {{"A\r\n--frameX\r\nA", true}, {"B--frame", true}},
+         true,
+         nullptr,
+         kLarge,
+         0},
+        {"PreambleExtraHeadersAndBareLineFeeds",
+         "frame",
          "some preamble\r\n\r\n--frame\nX-Timestamp: 1\nContent-Type: image/jpeg\n\nAAA\n"
          "--frame\ncontent-length: 2\n\nBB\n--frame--\n",
-         {{"AAA", true}, {"BB", true}}, true, nullptr, kLarge, 0},
-        {"DashesInTheParameterOnly", "--myb",
+         {{"AAA", true}, {"BB", true}},
+         true,
+         nullptr,
+         kLarge,
+         0},
+        {"DashesInTheParameterOnly",
+         "--myb",
          "--myb\r\n\r\nAAA\r\n--myb\r\n\r\nBBB\r\n--myb--\r\n",
-         {{"AAA", true}, {"BBB", true}}, true, nullptr, kLarge, 0},
-        {"DashesInTheParameterAndTheBody", "--myb",
+         {{"AAA", true}, {"BBB", true}},
+         true,
+         nullptr,
+         kLarge,
+         0},
+        {"DashesInTheParameterAndTheBody",
+         "--myb",
          "----myb\r\n\r\nAAA\r\n----myb\r\n\r\nBBB\r\n----myb--\r\n",
-         {{"AAA", true}, {"BBB", true}}, true, nullptr, kLarge, 0},
-        {"BoundaryLearntFromTheBody", "",
+         {{"AAA", true}, {"BBB", true}},
+         true,
+         nullptr,
+         kLarge,
+         0},
+        {"BoundaryLearntFromTheBody",
+         "",
          "\r\n--cam\r\nContent-Type: image/jpeg\r\n\r\nAAA\r\n--cam\r\n\r\nBBB\r\n--cam--\r\n",
-         {{"AAA", true}, {"BBB", true}}, true, nullptr, kLarge, 0},
-        {"NoLineBreakAfterALengthedPicture", "frame",
+         {{"AAA", true}, {"BBB", true}},
+         true,
+         nullptr,
+         kLarge,
+         0},
+        {"NoLineBreakAfterALengthedPicture",
+         "frame",
          "--frame\r\nContent-Length: 3\r\n\r\nAAA--frame\r\nContent-Length: 2\r\n\r\nBB--frame--",
-         {{"AAA", true}, {"BB", true}}, true, nullptr, kLarge, 0},
-        {"PartsThatAreNoPicture", "frame",
+         {{"AAA", true}, {"BB", true}},
+         true,
+         nullptr,
+         kLarge,
+         0},
+        {"PartsThatAreNoPicture",
+         "frame",
          "--frame\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
          "--frame\r\nContent-Type: IMAGE/JPEG\r\n\r\nAAA\r\n--frame--\r\n",
-         {{"hello", false}, {"AAA", true}}, true, nullptr, kLarge, 0},
-        {"LastPartOpenAtTheEnd", "frame",
+         {{"hello", false}, {"AAA", true}},
+         true,
+         nullptr,
+         kLarge,
+         0},
+        {"LastPartOpenAtTheEnd",
+         "frame",
          "--frame\r\n\r\nAAA\r\n--frame\r\n\r\nBBB\r\n",
-         {{"AAA", true}}, false, "BBB", kLarge, 0},
+         {{"AAA", true}},
+         false,
+         "BBB",
+         kLarge,
+         0},
         // A camera that never sends the next boundary cannot make the reader hoard bytes.
-        {"OversizedPartDropped", "frame",
+        {"OversizedPartDropped",
+         "frame",
          "--frame\r\n\r\n0123456789ABCDEFGHIJ\r\n--frame\r\n\r\nok\r\n--frame--\r\n",
-         {{"ok", true}}, true, nullptr, 8, 1},
+         {{"ok", true}},
+         true,
+         nullptr,
+         8,
+         1},
         // A part of exactly the limit is kept, whenever its boundary arrives.
-        {"PartOfExactlyTheLimitKept", "frame",
-         "--frame\r\n\r\n01234567\r\n--frame--\r\n", {{"01234567", true}}, true, nullptr, 8, 0},
-        {"BadContentLengthFallsBackToTheBoundary", "frame",
-         "--frame\r\nContent-Length: -5\r\n\r\nAAA\r\n--frame\r\nContent-Length: 99999999999999\r\n\r\nBB\r\n--frame--\r\n",
-         {{"AAA", true}, {"BB", true}}, true, nullptr, kLarge, 0},
+        {"PartOfExactlyTheLimitKept",
+         "frame",
+         "--frame\r\n\r\n01234567\r\n--frame--\r\n",
+         {{"01234567", true}},
+         true,
+         nullptr,
+         8,
+         0},
+        {"BadContentLengthFallsBackToTheBoundary",
+         "frame",
+         "--frame\r\nContent-Length: -5\r\n\r\nAAA\r\n--frame\r\nContent-Length: "
+         "99999999999999\r\n\r\nBB\r\n--frame--\r\n",
+         {{"AAA", true}, {"BB", true}},
+         true,
+         nullptr,
+         kLarge,
+         0},
         // A line that starts like a boundary but runs on past the longest
         // boundary line is no boundary, whether its end came in the same read.
-        {"BoundaryLineRunningOnIsNone", "frame",
+        {"BoundaryLineRunningOnIsNone",
+         "frame",
          "--frame\r\n\r\nAAA\r\n--frame" + std::string(1100, ' ') + "\r\n\r\nBBB\r\n--frame--\r\n",
-         {{"AAA", true}}, true, nullptr, kLarge, 0},
+         {{"AAA", true}},
+         true,
+         nullptr,
+         kLarge,
+         0},
         // Boundaries are 1 to 70 characters: a longer one would make every
         // search for it cost its length again. Nothing is read with one.
-        {"BoundaryOfSeventyCharacters", kBoundary70,
+        {"BoundaryOfSeventyCharacters",
+         kBoundary70,
          "--" + std::string(kBoundary70) + "\r\n\r\nAAA\r\n--" + kBoundary70 + "--\r\n",
-         {{"AAA", true}}, true, nullptr, kLarge, 0},
-        {"LongerBoundaryRefused", kBoundary71,
+         {{"AAA", true}},
+         true,
+         nullptr,
+         kLarge,
+         0},
+        {"LongerBoundaryRefused",
+         kBoundary71,
          "--" + std::string(kBoundary71) + "\r\n\r\nAAA\r\n--" + kBoundary71 + "--\r\n",
-         {}, true, nullptr, kLarge, 0},
-        {"LongerBoundaryInTheBodyNotLearnt", "",
+         {},
+         true,
+         nullptr,
+         kLarge,
+         0},
+        {"LongerBoundaryInTheBodyNotLearnt",
+         "",
          "--" + std::string(kBoundary71) + "\r\n\r\nAAA\r\n--" + kBoundary71 + "--\r\n",
-         {}, false, nullptr, kLarge, 0},
+         {},
+         false,
+         nullptr,
+         kLarge,
+         0},
     };
 }
 
@@ -137,13 +219,11 @@ TEST_P(MultipartReaderTest, GivesThePartsWhateverPiecesTheBytesCameIn) {
     EXPECT_EQ(reader.DroppedParts(), c.dropped);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bodies, MultipartReaderTest,
-                         ::testing::Combine(::testing::ValuesIn(Cases()),
-                                            ::testing::Values(Feed{"Whole", 0}, Feed{"ByteByByte", 1},
-                                                              Feed{"SevenBytePieces", 7})),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, MultipartReaderTest,
+    ::testing::Combine(::testing::ValuesIn(Cases()),
+                       ::testing::Values(Feed{"Whole", 0}, Feed{"ByteByByte", 1}, Feed{"SevenBytePieces", 7})),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
 
 // Consumed bytes are reclaimed: a long stream of equal parts leaves the buffer
 // at the size of a part plus one read.
@@ -182,8 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundaryCase{"multipart/x-mixed-replace;boundary=\"my frame\"", "my frame"},
                       BoundaryCase{"Multipart/X-Mixed-Replace; charset=x; BOUNDARY=--abc ; foo=bar", "--abc"},
                       BoundaryCase{"multipart/x-mixed-replace; name=\"a;boundary=b\"; boundary=c", "c"},
-                      BoundaryCase{"multipart/x-mixed-replace", ""},
-                      BoundaryCase{"image/jpeg; boundary=frame", ""}));
+                      BoundaryCase{"multipart/x-mixed-replace", ""}, BoundaryCase{"image/jpeg; boundary=frame", ""}));
 
 }  // namespace
 
@@ -205,7 +284,8 @@ TEST_P(MultipartReaderEndTest, TellsABrokenOffPartFromACleanEnd) {
     const std::string body = GetParam().body;
     reader.Append(reinterpret_cast<const uint8_t*>(body.data()), body.size());
     CMultipartReader::Part part;
-    while (reader.Next(&part) == CMultipartReader::kPart) {}
+    while (reader.Next(&part) == CMultipartReader::kPart) {
+    }
     EXPECT_EQ(reader.CutOff(), GetParam().cutOff);
 }
 

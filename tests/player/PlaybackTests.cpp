@@ -70,8 +70,8 @@ TEST_F(PlayerTest, NewPictureSizeIsAnnouncedBeforeItsFirstPicture) {
         int width, height;
         Quadrants picture;
     };
-    const std::vector<Sent> sent = {{64, 48, kFirst}, {64, 48, kFirst}, {32, 24, kSecond},
-                                    {32, 24, kSecond}, {64, 48, kRed}};
+    const std::vector<Sent> sent = {
+        {64, 48, kFirst}, {64, 48, kFirst}, {32, 24, kSecond}, {32, 24, kSecond}, {64, 48, kRed}};
     std::vector<std::string> jpegs;
     for (const Sent& s : sent) jpegs.push_back(EncodeJpeg(s.width, s.height, s.picture));
     ServePictures("/cam", jpegs);
@@ -134,9 +134,11 @@ const ShapeCase kShapes[] = {
     {"PreambleExtraHeadersNoLineBreaks", "multipart/x-mixed-replace; boundary=frame",
      [](CPartWriter& w, const std::string& red, const std::string& blue) {
          return w.Raw("camera stream follows\r\n") &&
-                w.Raw("--frame\r\nX-Timestamp: 1\r\nContent-Length: " + std::to_string(red.size()) + "\r\n\r\n" + red) &&
+                w.Raw("--frame\r\nX-Timestamp: 1\r\nContent-Length: " + std::to_string(red.size()) + "\r\n\r\n" +
+                      red) &&
                 w.Pause(60) &&
-                w.Raw("--frame\r\nX-Timestamp: 2\r\nContent-Length: " + std::to_string(blue.size()) + "\r\n\r\n" + blue) &&
+                w.Raw("--frame\r\nX-Timestamp: 2\r\nContent-Length: " + std::to_string(blue.size()) + "\r\n\r\n" +
+                      blue) &&
                 w.Pause(60) && w.Raw("--frame--");
      }},
     // The server just closes after the last picture, without a closing boundary.
@@ -152,8 +154,8 @@ TEST_P(StreamShapeTest, ShowsBothPicturesAndEnds) {
     const std::string red = EncodeJpeg(48, 32, kRed);
     const std::string blue = EncodeJpeg(48, 32, kBlue);
     const ShapeCase shape = GetParam();
-    server.Stream("/cam", [shape, red, blue](CPartWriter& w) { return shape.write(w, red, blue); }, shape.contentType,
-                  "frame");
+    server.Stream(
+        "/cam", [shape, red, blue](CPartWriter& w) { return shape.write(w, red, blue); }, shape.contentType, "frame");
     ASSERT_TRUE(server.Start());
 
     ASSERT_TRUE(Play("/cam"));
@@ -174,9 +176,8 @@ TEST_F(PlayerTest, BrokenPicturesAreSkippedAndPlaybackGoesOn) {
     for (int i = 0; i < 400; ++i) garbage.push_back(static_cast<char>(i * 37 + 11));
     const std::string truncatedHeader = red.substr(0, 20);
     server.Stream("/cam", [=](CPartWriter& w) {
-        return w.Part(red) && w.Pause(80) && w.Part(garbage) && w.Pause(80) && w.Part(truncatedHeader) &&
-               w.Pause(80) && w.Part("not a picture", true, "text/plain") && w.Pause(80) && w.Part(blue) &&
-               w.Pause(80) && w.Final();
+        return w.Part(red) && w.Pause(80) && w.Part(garbage) && w.Pause(80) && w.Part(truncatedHeader) && w.Pause(80) &&
+               w.Part("not a picture", true, "text/plain") && w.Pause(80) && w.Part(blue) && w.Pause(80) && w.Final();
     });
     ASSERT_TRUE(server.Start());
 
@@ -202,19 +203,18 @@ struct LossCase {
 
 const LossCase kLosses[] = {
     {"NotFound", [](CMjpegServer&, const std::string&) {}, "/missing", false, kPlayerHttpStatus},
-    {"ServerError",
-     [](CMjpegServer& s, const std::string&) { s.Plain("/cam", 500, "text/plain", "broken"); }, "/cam", false,
-     kPlayerHttpStatus},
-    {"NotAStream",
-     [](CMjpegServer& s, const std::string&) { s.Plain("/cam", 200, "text/html", "<html></html>"); }, "/cam", false,
-     kPlayerNotAStream},
+    {"ServerError", [](CMjpegServer& s, const std::string&) { s.Plain("/cam", 500, "text/plain", "broken"); }, "/cam",
+     false, kPlayerHttpStatus},
+    {"NotAStream", [](CMjpegServer& s, const std::string&) { s.Plain("/cam", 200, "text/html", "<html></html>"); },
+     "/cam", false, kPlayerNotAStream},
     // Boundaries are at most 70 characters; a camera that names a longer one
     // is refused before its bytes are searched.
     {"BoundaryLongerThanAnyBoundary",
      [](CMjpegServer& s, const std::string& picture) {
          const std::string boundary(71, 'b');
-         s.Stream("/cam", [picture](CPartWriter& w) { return w.Part(picture) && w.Part(picture) && w.Final(); },
-                  "multipart/x-mixed-replace; boundary=" + boundary, boundary);
+         s.Stream(
+             "/cam", [picture](CPartWriter& w) { return w.Part(picture) && w.Part(picture) && w.Final(); },
+             "multipart/x-mixed-replace; boundary=" + boundary, boundary);
      },
      "/cam", false, kPlayerNotAStream},
     {"ServerStopsSending",
@@ -309,8 +309,7 @@ TEST_P(BadAddressTest, PlayFailsAndNothingIsCalled) {
 INSTANTIATE_TEST_SUITE_P(Addresses, BadAddressTest,
                          ::testing::Values(BadAddress{"Null", nullptr}, BadAddress{"Empty", ""},
                                            BadAddress{"OtherScheme", "ftp://127.0.0.1/cam"},
-                                           BadAddress{"NoHost", "http://"},
-                                           BadAddress{"NotAnAddress", "camera one"}),
+                                           BadAddress{"NoHost", "http://"}, BadAddress{"NotAnAddress", "camera one"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -35,7 +35,8 @@ private:
         if (!library.module) return library;
         library.create = Find<PFN_CreatePlayerInstance>(library.module, "CreatePlayerInstance");
         library.pure = Find<PFN_PurePlayerInstance>(library.module, "PurePlayerInstance");
-        library.setStallTimeout = Find<PFN_RVPlayerControl_SetStallTimeout>(library.module, "RVPlayerControl_SetStallTimeout");
+        library.setStallTimeout = Find<PFN_RVPlayerControl_SetStallTimeout>(library.module,
+                                                                            "RVPlayerControl_SetStallTimeout");
         return library;
     }
 };

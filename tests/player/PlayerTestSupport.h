@@ -40,7 +40,8 @@ inline bool Shows(const Seen& frame, const Quadrants& picture) {
 
 inline std::vector<Seen> FramesOf(const std::vector<Seen>& calls) {
     std::vector<Seen> frames;
-    for (const Seen& seen : calls) if (seen.kind == Seen::kFrame) frames.push_back(seen);
+    for (const Seen& seen : calls)
+        if (seen.kind == Seen::kFrame) frames.push_back(seen);
     return frames;
 }
 
@@ -51,7 +52,8 @@ public:
     CWatchdog(DWORD ms, const char* what) : m_what(what), m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
         m_thread = std::thread([this, ms] {
             if (WaitForSingleObject(m_done, ms) == WAIT_TIMEOUT) {
-                std::fprintf(stderr, "FATAL: %s did not return within %lu ms\n", m_what, static_cast<unsigned long>(ms));
+                std::fprintf(stderr, "FATAL: %s did not return within %lu ms\n", m_what,
+                             static_cast<unsigned long>(ms));
                 std::fflush(stderr);
                 TerminateProcess(GetCurrentProcess(), 3);
             }
@@ -88,7 +90,8 @@ protected:
     // client goes away.
     void ServeEndless(const std::string& path, const std::string& picture) {
         server.Stream(path, [picture](CPartWriter& writer) {
-            while (writer.Part(picture) && writer.Pause(20)) {}
+            while (writer.Part(picture) && writer.Pause(20)) {
+            }
             return false;
         });
     }

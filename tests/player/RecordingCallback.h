@@ -19,11 +19,11 @@ namespace player_testing {
 struct Seen {
     enum Kind { kSize, kFrame, kEvent };
     Kind kind;
-    int a = 0;  // size: width; frame: bytes; event: type
-    int b = 0;  // size: height
-    bool fitsSize = false;          // frame: bytes == width x height x 4 of the last size
-    uint32_t quadrant[4] = {};      // frame: 0xRRGGBB at the centre of each quadrant
-    int alpha = 0;                  // frame: alpha of the first pixel
+    int a = 0;                  // size: width; frame: bytes; event: type
+    int b = 0;                  // size: height
+    bool fitsSize = false;      // frame: bytes == width x height x 4 of the last size
+    uint32_t quadrant[4] = {};  // frame: 0xRRGGBB at the centre of each quadrant
+    int alpha = 0;              // frame: alpha of the first pixel
 };
 
 inline bool IsEvent(const Seen& seen, int type) { return seen.kind == Seen::kEvent && seen.a == type; }
@@ -78,10 +78,13 @@ public:
     }
 
     bool WaitForEvent(int type, int timeoutMs) {
-        return WaitFor([type](const std::vector<Seen>& calls) {
-            for (const Seen& seen : calls) if (IsEvent(seen, type)) return true;
-            return false;
-        }, timeoutMs);
+        return WaitFor(
+            [type](const std::vector<Seen>& calls) {
+                for (const Seen& seen : calls)
+                    if (IsEvent(seen, type)) return true;
+                return false;
+            },
+            timeoutMs);
     }
 
     bool WaitForFrames(size_t count, int timeoutMs) {

@@ -185,11 +185,13 @@ TEST_F(PlayerTest, PlayWhilePlayingSwitchesToTheNewAddress) {
     ASSERT_TRUE(Play("/red"));
     ASSERT_TRUE(callback.WaitForFrames(2, 10000));
     ASSERT_TRUE(Play("/blue"));
-    ASSERT_TRUE(callback.WaitFor([](const std::vector<Seen>& calls) {
-        size_t blue = 0;
-        for (const Seen& seen : calls) blue += Shows(seen, kBlue);
-        return blue >= 3;
-    }, 10000));
+    ASSERT_TRUE(callback.WaitFor(
+        [](const std::vector<Seen>& calls) {
+            size_t blue = 0;
+            for (const Seen& seen : calls) blue += Shows(seen, kBlue);
+            return blue >= 3;
+        },
+        10000));
     player->StopPlay();
 
     const std::vector<Seen> calls = callback.Calls();

@@ -14,11 +14,25 @@ using testing_support::BinFolder;
 namespace {
 
 const char* const kExports[] = {
-    "LoadPlugin", "UnloadPlugin", "GetPluginName", "GetPluginDescription", "GetPluginShortDescription",
-    "GetPluginType", "GetMaxPluginCount", "ShowConsoleWndWhenInitAdded", "GetPluginConsoleWndSize",
-    "SetPluginWndCallback", "CreatePluginConsoleWnd", "GetPluginAddImageNormal", "GetPluginAddImageDisabled",
-    "GetPluginAddImageHover", "GetPluginAddImagePushed", "GetPluginShortIcon", "OnCaptureTypeChange",
-    "OnStartStream", "OnStopStream",
+    "LoadPlugin",
+    "UnloadPlugin",
+    "GetPluginName",
+    "GetPluginDescription",
+    "GetPluginShortDescription",
+    "GetPluginType",
+    "GetMaxPluginCount",
+    "ShowConsoleWndWhenInitAdded",
+    "GetPluginConsoleWndSize",
+    "SetPluginWndCallback",
+    "CreatePluginConsoleWnd",
+    "GetPluginAddImageNormal",
+    "GetPluginAddImageDisabled",
+    "GetPluginAddImageHover",
+    "GetPluginAddImagePushed",
+    "GetPluginShortIcon",
+    "OnCaptureTypeChange",
+    "OnStartStream",
+    "OnStopStream",
 };
 
 class LoadedPlugin : public ::testing::Test {
@@ -50,13 +64,13 @@ TEST(ImportTable, TakesTheHostLibrariesByTheirMSVCNames) {
         ASSERT_TRUE(imports.count(module));
         const std::vector<std::string>& names = imports[module];
         EXPECT_FALSE(names.empty());
-        for (const std::string& name : names)
-            EXPECT_TRUE(name.size() > 1 && name[0] == '?') << name;
+        for (const std::string& name : names) EXPECT_TRUE(name.size() > 1 && name[0] == '?') << name;
     }
     const std::vector<std::string>& helper = imports["tavrelhelp.dll"];
-    EXPECT_NE(std::find(helper.begin(), helper.end(),
-                        sizeof(void*) == 8 ? "?gm_RuvoNTHelp@@3PEAVCRuvoNTHelp@@EA" : "?gm_RuvoNTHelp@@3PAVCRuvoNTHelp@@A"),
-              helper.end())
+    EXPECT_NE(
+        std::find(helper.begin(), helper.end(),
+                  sizeof(void*) == 8 ? "?gm_RuvoNTHelp@@3PEAVCRuvoNTHelp@@EA" : "?gm_RuvoNTHelp@@3PAVCRuvoNTHelp@@A"),
+        helper.end())
         << "the helper's object is data, imported by its MSVC name";
 }
 
@@ -77,7 +91,9 @@ TEST_F(LoadedPlugin, DescriptorAnswers) {
 
 TEST_F(LoadedPlugin, ConsoleSizeIsWrittenOverWhateverTheRecordHeld) {
     ASSERT_NE(s_module, nullptr);
-    struct Size { int width, height; };
+    struct Size {
+        int width, height;
+    };
     using SizeFn = bool (*)(Size*);
     auto getSize = Get<SizeFn>("GetPluginConsoleWndSize");
     for (Size before : {Size{0, 0}, Size{-1, -1}, Size{1920, 1080}}) {
@@ -91,7 +107,8 @@ TEST_F(LoadedPlugin, ConsoleSizeIsWrittenOverWhateverTheRecordHeld) {
 
 TEST_F(LoadedPlugin, SharedFunctionsAreOneFunction) {
     ASSERT_NE(s_module, nullptr);
-    EXPECT_EQ(GetProcAddress(s_module, "GetPluginAddImageNormal"), GetProcAddress(s_module, "GetPluginAddImageDisabled"));
+    EXPECT_EQ(GetProcAddress(s_module, "GetPluginAddImageNormal"),
+              GetProcAddress(s_module, "GetPluginAddImageDisabled"));
     EXPECT_EQ(GetProcAddress(s_module, "OnStartStream"), GetProcAddress(s_module, "OnStopStream"));
 }
 

@@ -94,8 +94,8 @@ inline bool DecodeJpeg(const std::string& jpeg, Picture& picture) {
         picture.width = static_cast<int>(w);
         picture.height = static_cast<int>(h);
         picture.bgra.assign(static_cast<size_t>(w) * h * 4, 0);
-        ok = SUCCEEDED(converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(picture.bgra.size()),
-                                             picture.bgra.data()));
+        ok = SUCCEEDED(
+            converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(picture.bgra.size()), picture.bgra.data()));
     }
     if (converter) converter->Release();
     if (frame) frame->Release();

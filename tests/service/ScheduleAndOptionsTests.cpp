@@ -19,7 +19,8 @@ struct ScheduleCase {
 TEST(ScheduleFile, IsReadOrRefusedWithAReason) {
     const ScheduleCase cases[] = {
         {R"({"events":[{"at_ms":100,"action":"apply","nickname":"a","speed":8},
-                       {"at_ms":50,"action":"leave","tavrel_id":"1","only_if_applying":true}]})", true, 2},
+                       {"at_ms":50,"action":"leave","tavrel_id":"1","only_if_applying":true}]})",
+         true, 2},
         {R"([{"at_ms":0,"action":"drop-stream","mode":"stall"}])", true, 1},
         {"[]", true, 0},
         {"{not json", false, 0},
@@ -117,15 +118,11 @@ TEST(FormFields, DecodeStrictly) {
         const char* key;
         const char* value;
     } cases[] = {
-        {"a=1&&b=", true, "b", ""},
-        {"name=%E5%B0%8F+x%26y%3D1", true, "name", "\xE5\xB0\x8F x&y=1"},
-        {"flag", true, "flag", ""},
-        {"a=%4", false, "", ""},
-        {"a=%G1", false, "", ""},
-        {"=x", false, "", ""},
-        {"a=1&a=2", false, "", ""},
-        {"a=%C0%AF", false, "", ""},  // overlong "/"
-        {"a=%ED%A0%80", false, "", ""},  // a UTF-16 surrogate
+        {"a=1&&b=", true, "b", ""},     {"name=%E5%B0%8F+x%26y%3D1", true, "name", "\xE5\xB0\x8F x&y=1"},
+        {"flag", true, "flag", ""},     {"a=%4", false, "", ""},
+        {"a=%G1", false, "", ""},       {"=x", false, "", ""},
+        {"a=1&a=2", false, "", ""},     {"a=%C0%AF", false, "", ""},  // overlong "/"
+        {"a=%ED%A0%80", false, "", ""},                               // a UTF-16 surrogate
     };
     for (const auto& c : cases) {
         FormFields fields;
@@ -139,8 +136,14 @@ TEST(FormFields, DecodeStrictly) {
         const char* text;
         bool ok;
         int32_t value;
-    } numbers[] = {{"0", true, 0},     {"-2147483648", true, INT32_MIN}, {"2147483647", true, INT32_MAX},
-                   {"2147483648", false, 0}, {"", false, 0}, {"-", false, 0}, {"+1", false, 0}, {" 1", false, 0},
+    } numbers[] = {{"0", true, 0},
+                   {"-2147483648", true, INT32_MIN},
+                   {"2147483647", true, INT32_MAX},
+                   {"2147483648", false, 0},
+                   {"", false, 0},
+                   {"-", false, 0},
+                   {"+1", false, 0},
+                   {" 1", false, 0},
                    {"1.5", false, 0}};
     for (const auto& n : numbers) {
         int32_t v = 0;

@@ -63,8 +63,8 @@ protected:
         return Api("refreshapplylist.php", "last_request_updatetime=" + std::to_string(cursor));
     }
     Reply Modify(int operation, const std::string& applicant, const std::string& token) {
-        return Api("modifyapplystatus.php", "operation=" + std::to_string(operation) +
-                                                "&apply_tavrel_id=" + applicant + "&token=" + token);
+        return Api("modifyapplystatus.php",
+                   "operation=" + std::to_string(operation) + "&apply_tavrel_id=" + applicant + "&token=" + token);
     }
     Reply VideoInfo() { return Api("getvideoinfo.php", ""); }
     Reply Control(const std::string& action, const std::string& body) { return Post("/control/" + action, body); }

@@ -30,11 +30,11 @@ std::vector<std::string> ListOf(CLinkSession& session) {
 
 struct MergeCase {
     const char* name;
-    std::vector<answers::Entry> known;    // merged before, its messages dropped
-    const char* accepted;                 // applicant whose connect was accepted, or ""
+    std::vector<answers::Entry> known;  // merged before, its messages dropped
+    const char* accepted;               // applicant whose connect was accepted, or ""
     std::vector<answers::Entry> fetched;
-    std::vector<std::string> messages;    // what the console receives, in order
-    std::vector<std::string> listAfter;   // id:status:nickname, in list order
+    std::vector<std::string> messages;   // what the console receives, in order
+    std::vector<std::string> listAfter;  // id:status:nickname, in list order
 };
 
 class MergeTest : public SessionTest, public ::testing::WithParamInterface<MergeCase> {};
@@ -58,37 +58,71 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MergeTest,
     ::testing::Values(
         MergeCase{"New", {}, "", {{"A", kApplying, 1, "a"}}, {"applicant:A:applying"}, {"A:applying:a"}},
-        MergeCase{"SameStatusUpdatesNothing", {{"A", kApplying, 1, "old"}}, "", {{"A", kApplying, 2, "new"}},
-                  {}, {"A:applying:old"}},
-        MergeCase{"BackToApplyingSendsQuitCopyFirst", {{"A", kLinked, 1, "a"}}, "", {{"A", kApplying, 2, "a"}},
-                  {"applicant:A:quit", "applicant:A:applying"}, {"A:applying:a"}},
+        MergeCase{"SameStatusUpdatesNothing",
+                  {{"A", kApplying, 1, "old"}},
+                  "",
+                  {{"A", kApplying, 2, "new"}},
+                  {},
+                  {"A:applying:old"}},
+        MergeCase{"BackToApplyingSendsQuitCopyFirst",
+                  {{"A", kLinked, 1, "a"}},
+                  "",
+                  {{"A", kApplying, 2, "a"}},
+                  {"applicant:A:quit", "applicant:A:applying"},
+                  {"A:applying:a"}},
         MergeCase{"RemovedStatuses",
-                  {{"A", kApplying, 1, "a"}, {"B", kApplying, 1, "b"}, {"C", kLinked, 1, "c"}, {"D", kLinkedAlt, 1, "d"},
+                  {{"A", kApplying, 1, "a"},
+                   {"B", kApplying, 1, "b"},
+                   {"C", kLinked, 1, "c"},
+                   {"D", kLinkedAlt, 1, "d"},
                    {"E", kRejected, 1, "e"}},
                   "",
                   {{"A", kKicked, 2, "a"}, {"B", kTimedOut, 2, "b"}, {"C", kLeftLink, 2, "c"}, {"D", kQuit, 2, "d"}},
                   {"applicant:A:kicked", "applicant:B:timed-out", "applicant:C:left", "applicant:D:quit"},
                   {"E:rejected:e"}},
-        MergeCase{"FirstSeenGoneIsAnnouncedNotKept", {}, "", {{"A", kLeftLink, 1, "a"}}, {"applicant:A:left"},
+        MergeCase{"FirstSeenGoneIsAnnouncedNotKept", {}, "", {{"A", kLeftLink, 1, "a"}}, {"applicant:A:left"}, {}},
+        MergeCase{
+            "OtherStatusIsKept", {{"A", kApplying, 1, "a"}}, "", {{"A", 9, 2, "a"}}, {"applicant:A:9"}, {"A:9:a"}},
+        MergeCase{"AcceptedShowsLinked",
+                  {{"A", kApplying, 1, "a"}},
+                  "A",
+                  {{"A", kLinked, 2, "a"}},
+                  {"result(done):A:linked", "applicant:A:linked"},
+                  {"A:linked:a"}},
+        MergeCase{"AcceptedShowsLinked5",
+                  {},
+                  "A",
+                  {{"A", kLinkedAlt, 2, "a"}},
+                  {"result(done):A:linked-alt", "applicant:A:linked-alt"},
+                  {"A:linked-alt:a"}},
+        MergeCase{"AcceptedShowsRejected",
+                  {{"A", kApplying, 1, "a"}},
+                  "A",
+                  {{"A", kRejected, 2, "a"}},
+                  {"result(declined):A:rejected", "applicant:A:rejected"},
+                  {"A:rejected:a"}},
+        MergeCase{"AcceptedTimedOutIsRemovedFirst",
+                  {{"A", kApplying, 1, "a"}},
+                  "A",
+                  {{"A", kTimedOut, 2, "a"}},
+                  {"result(declined):A:quit", "applicant:A:timed-out"},
                   {}},
-        MergeCase{"OtherStatusIsKept", {{"A", kApplying, 1, "a"}}, "", {{"A", 9, 2, "a"}}, {"applicant:A:9"},
-                  {"A:9:a"}},
-        MergeCase{"AcceptedShowsLinked", {{"A", kApplying, 1, "a"}}, "A", {{"A", kLinked, 2, "a"}},
-                  {"result(done):A:linked", "applicant:A:linked"}, {"A:linked:a"}},
-        MergeCase{"AcceptedShowsLinked5", {}, "A", {{"A", kLinkedAlt, 2, "a"}},
-                  {"result(done):A:linked-alt", "applicant:A:linked-alt"}, {"A:linked-alt:a"}},
-        MergeCase{"AcceptedShowsRejected", {{"A", kApplying, 1, "a"}}, "A", {{"A", kRejected, 2, "a"}},
-                  {"result(declined):A:rejected", "applicant:A:rejected"}, {"A:rejected:a"}},
-        MergeCase{"AcceptedTimedOutIsRemovedFirst", {{"A", kApplying, 1, "a"}}, "A", {{"A", kTimedOut, 2, "a"}},
-                  {"result(declined):A:quit", "applicant:A:timed-out"}, {}},
-        MergeCase{"AcceptedOnlyOnce", {{"A", kApplying, 1, "a"}}, "A", {{"A", kLinked, 2, "a"}, {"A", kRejected, 3, "a"}},
-                  {"result(done):A:linked", "applicant:A:linked", "applicant:A:rejected"}, {"A:rejected:a"}},
+        MergeCase{"AcceptedOnlyOnce",
+                  {{"A", kApplying, 1, "a"}},
+                  "A",
+                  {{"A", kLinked, 2, "a"}, {"A", kRejected, 3, "a"}},
+                  {"result(done):A:linked", "applicant:A:linked", "applicant:A:rejected"},
+                  {"A:rejected:a"}},
         MergeCase{"EmptyIdIsIgnored", {}, "", {{"", kApplying, 77, "x"}}, {}, {}},
-        MergeCase{"DuplicatesInOneAnswer", {}, "",
+        MergeCase{"DuplicatesInOneAnswer",
+                  {},
+                  "",
                   {{"A", kApplying, 1, "first"}, {"A", kApplying, 2, "second"}, {"A", kLinked, 3, "third"}},
-                  {"applicant:A:applying", "applicant:A:linked"}, {"A:linked:third"}},
+                  {"applicant:A:applying", "applicant:A:linked"},
+                  {"A:linked:third"}},
         MergeCase{"OrderOfFirstAppearanceSurvivesRemoval",
-                  {{"A", kApplying, 1, "a"}, {"B", kApplying, 1, "b"}, {"C", kApplying, 1, "c"}}, "",
+                  {{"A", kApplying, 1, "a"}, {"B", kApplying, 1, "b"}, {"C", kApplying, 1, "c"}},
+                  "",
                   {{"B", kLeftLink, 2, "b"}, {"D", kApplying, 2, "d"}, {"B", kApplying, 3, "b2"}},
                   {"applicant:B:left", "applicant:D:applying", "applicant:B:applying"},
                   {"A:applying:a", "C:applying:c", "D:applying:d", "B:applying:b2"}}),
@@ -182,8 +216,7 @@ struct OutcomeCase {
     const char* message;
 };
 
-class RequestOutcomeTest : public SessionTest,
-                           public ::testing::WithParamInterface<OutcomeCase> {};
+class RequestOutcomeTest : public SessionTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(RequestOutcomeTest, EndsWithItsOutcomeAndEmptiesTheSlot) {
     const OutcomeCase& c = GetParam();
@@ -210,13 +243,16 @@ TEST_P(RequestOutcomeTest, EndsWithItsOutcomeAndEmptiesTheSlot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, RequestOutcomeTest,
-    ::testing::Values(
-        OutcomeCase{"ConnectFails", LinkOperation::Connect, 500, "{}", "result(failed):A:applying"},
-        OutcomeCase{"ConnectRefusedByService", LinkOperation::Connect, 200, answers::Failure(), "result(failed):A:applying"},
-        OutcomeCase{"ConnectNotGranted", LinkOperation::Connect, 200, answers::Modify(0, ""), "result(declined):A:applying"},
-        OutcomeCase{"DisconnectDone", LinkOperation::Disconnect, 200, answers::Modify(1, ""), "result(done):A:linked"},
-        OutcomeCase{"DisconnectFails", LinkOperation::Disconnect, 500, "{}", "result(failed):A:linked"},
-        OutcomeCase{"DisconnectNotGranted", LinkOperation::Disconnect, 200, answers::Modify(0, ""), "result(declined):A:linked"}),
+    ::testing::Values(OutcomeCase{"ConnectFails", LinkOperation::Connect, 500, "{}", "result(failed):A:applying"},
+                      OutcomeCase{"ConnectRefusedByService", LinkOperation::Connect, 200, answers::Failure(),
+                                  "result(failed):A:applying"},
+                      OutcomeCase{"ConnectNotGranted", LinkOperation::Connect, 200, answers::Modify(0, ""),
+                                  "result(declined):A:applying"},
+                      OutcomeCase{"DisconnectDone", LinkOperation::Disconnect, 200, answers::Modify(1, ""),
+                                  "result(done):A:linked"},
+                      OutcomeCase{"DisconnectFails", LinkOperation::Disconnect, 500, "{}", "result(failed):A:linked"},
+                      OutcomeCase{"DisconnectNotGranted", LinkOperation::Disconnect, 200, answers::Modify(0, ""),
+                                  "result(declined):A:linked"}),
     [](const ::testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
 
 TEST_F(SessionTest, DisconnectSendsTheKeptTokenWhichGoesWithTheRecord) {
@@ -238,7 +274,8 @@ TEST_F(SessionTest, DisconnectSendsTheKeptTokenWhichGoesWithTheRecord) {
     CFetchedList left({{"A", kLeftLink, 3, "a"}});
     m_session->MergeApplicants(left.List());
     EXPECT_EQ(m_session->TokenOf("A"), "");
-    EXPECT_THAT(Received(), ElementsAre("result(done):A:linked", "applicant:A:linked", "result(done):A:linked", "applicant:A:left"));
+    EXPECT_THAT(Received(), ElementsAre("result(done):A:linked", "applicant:A:linked", "result(done):A:linked",
+                                        "applicant:A:left"));
 }
 
 TEST_F(SessionTest, DisconnectWithoutTokenIsLoggedAndSentEmpty) {
@@ -312,8 +349,8 @@ TEST_F(SessionTest, ReplacingTheLiveGuestDisconnectsHimFirstAndWaitsForHisStream
     // B's connect is confirmed by the next list, as any other connect.
     CFetchedList linked({{"A", kLeftLink, 3, "a"}, {"B", kLinked, 3, "b"}});
     m_session->MergeApplicants(linked.List());
-    EXPECT_THAT(Received(), ElementsAre("result(failed):A:linked", "stream(close)", "applicant:A:left", "result(done):B:linked",
-                                        "applicant:B:linked"));
+    EXPECT_THAT(Received(), ElementsAre("result(failed):A:linked", "stream(close)", "applicant:A:left",
+                                        "result(done):B:linked", "applicant:B:linked"));
 }
 
 TEST_F(SessionTest, FailedReplacingDisconnectEndsTheRequest) {

@@ -35,7 +35,6 @@ struct ServiceScript {
     int modifies = 0;
     int pollsSinceModify = 0;
     int modifyResult = 1;
-
 };
 
 void Install(CScriptedService& service, const std::shared_ptr<ServiceScript>& script) {
@@ -56,8 +55,8 @@ void Install(CScriptedService& service, const std::shared_ptr<ServiceScript>& sc
             }
         }
         const bool live = script->state == 2;
-        return ServiceAnswer{200, answers::VideoInfo(script->state, live ? "http://127.0.0.1/guest" : "",
-                                                     live ? script->owner : "")};
+        return ServiceAnswer{
+            200, answers::VideoInfo(script->state, live ? "http://127.0.0.1/guest" : "", live ? script->owner : "")};
     });
 }
 
@@ -90,8 +89,8 @@ const wchar_t kStartGone[] =
 struct FollowCase {
     const char* name;
     LinkOperation operation;  // what the streamer asks for
-    int stateBefore;  // the guest's stream before, a ChildVideoState
-    int changedTo;    // what the service reports from the `changeAfter`th poll after the request on; 0: no change
+    int stateBefore;          // the guest's stream before, a ChildVideoState
+    int changedTo;  // what the service reports from the `changeAfter`th poll after the request on; 0: no change
     int changeAfter;
     std::vector<DWORD> polls;  // ticks of the polls after the request, from its own tick
     std::vector<std::wstring> log;
@@ -138,21 +137,40 @@ TEST_P(FastFollowTest, PollsEvery500msUntilTheStreamChangedThenEvery5000ms) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FastFollowTest,
     ::testing::Values(
-        FollowCase{"ConnectUntilHisStreamIsLive", LinkOperation::Connect, kChildVideoNone, kChildVideoLive, 3, {0, 500, 1000, 6000},
+        FollowCase{"ConnectUntilHisStreamIsLive",
+                   LinkOperation::Connect,
+                   kChildVideoNone,
+                   kChildVideoLive,
+                   3,
+                   {0, 500, 1000, 6000},
                    {kStartLive,
                     L"VelaroPlugin fast follow end: the guest's stream is live, 3 poll(s) in 1000 ms; video info every "
                     L"5000 ms again"}},
-        FollowCase{"DisconnectUntilHisStreamIsGone", LinkOperation::Disconnect, kChildVideoLive, kChildVideoNone, 2, {0, 500, 5500},
+        FollowCase{"DisconnectUntilHisStreamIsGone",
+                   LinkOperation::Disconnect,
+                   kChildVideoLive,
+                   kChildVideoNone,
+                   2,
+                   {0, 500, 5500},
                    {kStartGone,
                     L"VelaroPlugin fast follow end: the guest's stream is gone, 2 poll(s) in 500 ms; video info every "
                     L"5000 ms again"}},
-        FollowCase{"StreamAlreadyLiveAtTheFirstPoll", LinkOperation::Connect, kChildVideoNone, kChildVideoLive, 1, {0, 5000},
+        FollowCase{"StreamAlreadyLiveAtTheFirstPoll",
+                   LinkOperation::Connect,
+                   kChildVideoNone,
+                   kChildVideoLive,
+                   1,
+                   {0, 5000},
                    {kStartLive,
                     L"VelaroPlugin fast follow end: the guest's stream is live, 1 poll(s) in 0 ms; video info every "
                     L"5000 ms again"}},
-        FollowCase{"NoChangeFor10s", LinkOperation::Connect, kChildVideoNone, 0, 0,
-                   {0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5500, 6000, 6500, 7000, 7500, 8000,
-                    8500, 9000, 9500, 14500},
+        FollowCase{"NoChangeFor10s",
+                   LinkOperation::Connect,
+                   kChildVideoNone,
+                   0,
+                   0,
+                   {0,    500,  1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000,
+                    5500, 6000, 6500, 7000, 7500, 8000, 8500, 9000, 9500, 14500},
                    {kStartLive,
                     L"VelaroPlugin fast follow end: no change in time, 20 poll(s) in 10000 ms; video info every 5000 "
                     L"ms again"}}),
@@ -222,7 +240,6 @@ TEST_F(SessionTest, ReplacementIsFollowedThroughBothChanges) {
                     L"VelaroPlugin fast follow end: the guest's stream is live, 2 poll(s) in 500 ms; video info every "
                     L"5000 ms again"}));
 }
-
 
 // The streamer takes the guest off again before his stream ever came: the
 // first follow gives way to the second, which sees at once that no stream is on.

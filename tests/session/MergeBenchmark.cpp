@@ -73,12 +73,11 @@ int main() {
     for (int round = 0; round < 15; ++round)
         for (int i = 0; i < 3; ++i) TimeMerges(sizes[i], timings[i]);
     for (int i = 0; i < 3; ++i) {
-        std::printf("%7d applicants: %9.3f ms (new list %2.0f%%, changes %2.0f%%; kept %zu)\n",
-                    sizes[i], timings[i].best * 1000.0, timings[i].firstShare * 100.0,
-                    (1.0 - timings[i].firstShare) * 100.0, timings[i].kept);
+        std::printf("%7d applicants: %9.3f ms (new list %2.0f%%, changes %2.0f%%; kept %zu)\n", sizes[i],
+                    timings[i].best * 1000.0, timings[i].firstShare * 100.0, (1.0 - timings[i].firstShare) * 100.0,
+                    timings[i].kept);
     }
     std::printf("ratio 1000 -> 10000:   %.2fx\n", timings[1].best / timings[0].best);
-    std::printf("ratio 10000 -> 100000: %.2fx (linear: 10x, allowed: 12x)\n",
-                timings[2].best / timings[1].best);
+    std::printf("ratio 10000 -> 100000: %.2fx (linear: 10x, allowed: 12x)\n", timings[2].best / timings[1].best);
     return 0;
 }

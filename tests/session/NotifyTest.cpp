@@ -54,7 +54,8 @@ TEST_F(SessionTest, AConsoleAttachedLaterGetsTheRowsTheLinkedMarkAndTheLiveStrea
 
     m_session->SetConsoleWindow(m_window->Handle());
     m_session->RunPass();  // nothing else is due within the period
-    EXPECT_THAT(Received(), ElementsAre("applicant:A:applying", "applicant:B:applying", "applicant:B:linked", "stream(open)"));
+    EXPECT_THAT(Received(),
+                ElementsAre("applicant:A:applying", "applicant:B:applying", "applicant:B:linked", "stream(open)"));
     m_window->Clear();
     m_session->RunPass();
     EXPECT_THAT(Received(), IsEmpty()) << "replayed once per window";
@@ -78,7 +79,7 @@ TEST_F(SessionTest, DestroyedWindowSkips2026AndTheOthersFreeTheirPayloadAfterThe
     m_session->Reset();              // 2026 skipped, 2029 fails
     m_session->OnGuestStreamLost();  // 2029 fails
     CFetchedList fetched({{"A", kApplying, 1, "a"}, {"B", kLinked, 1, "b"}});
-    m_session->MergeApplicants(fetched.List());             // two 2027 fail
+    m_session->MergeApplicants(fetched.List());                                  // two 2027 fail
     EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), -1);  // off after Reset: 2028 fails
 
     const auto lines = LogLines();

@@ -12,8 +12,8 @@ namespace {
 
 const char kWindowInfo[] = "childvideowindowinfo.php";
 
-PlacementRecord Record(int width, int height, float x, float y, float cx, float cy, float l = 0,
-                       float t = 0, float r = 0, float b = 0) {
+PlacementRecord Record(int width, int height, float x, float y, float cx, float cy, float l = 0, float t = 0,
+                       float r = 0, float b = 0) {
     PlacementRecord record;
     record.width = width;
     record.height = height;
@@ -29,8 +29,8 @@ PlacementRecord Record(int width, int height, float x, float y, float cx, float 
 }
 
 std::vector<int> Values(const PlacementReport& r) {
-    return {r.locationX, r.locationY, r.windowWidth, r.windowHeight, r.shearX,
-            r.shearY,    r.shearWidth, r.shearHeight, r.baseWidth,  r.baseHeight};
+    return {r.locationX, r.locationY,  r.windowWidth, r.windowHeight, r.shearX,
+            r.shearY,    r.shearWidth, r.shearHeight, r.baseWidth,    r.baseHeight};
 }
 
 }  // namespace
@@ -54,35 +54,53 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlacementComputationTest,
     ::testing::Values(
-        PlacementCase{"NoCrop", Record(640, 480, 100, 50, 320, 240), 1.0f,
-                      {100, 50, 320, 240, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"RightAndBottomZero", Record(640, 480, 100, 50, 320, 240, 64, 48), 1.0f,
+        PlacementCase{"NoCrop", Record(640, 480, 100, 50, 320, 240), 1.0f, {100, 50, 320, 240, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"RightAndBottomZero",
+                      Record(640, 480, 100, 50, 320, 240, 64, 48),
+                      1.0f,
                       {100, 50, 320, 240, 32, 24, 288, 216, 1920, 1080}},
-        PlacementCase{"AllFourMargins", Record(640, 480, 0, 0, 320, 240, 64, 48, 64, 48), 1.0f,
+        PlacementCase{"AllFourMargins",
+                      Record(640, 480, 0, 0, 320, 240, 64, 48, 64, 48),
+                      1.0f,
                       {0, 0, 320, 240, 32, 24, 256, 192, 1920, 1080}},
-        PlacementCase{"OddSizesMadeEven", Record(640, 480, 0, 0, 101.6f, 51.0f), 1.0f,
-                      {0, 0, 100, 50, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"ScaleDividesAndTruncates", Record(640, 480, 150, 76, 303, 241), 1.5f,
+        PlacementCase{
+            "OddSizesMadeEven", Record(640, 480, 0, 0, 101.6f, 51.0f), 1.0f, {0, 0, 100, 50, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"ScaleDividesAndTruncates",
+                      Record(640, 480, 150, 76, 303, 241),
+                      1.5f,
                       {100, 50, 202, 160, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"CropLargerThanSource", Record(640, 480, 0, 0, 320, 240, 400, 0, 400, 0),
-                      1.0f, {0, 0, 320, 240, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"NegativePosition", Record(640, 480, -100, -20.5f, 320, 240), 1.0f,
+        PlacementCase{"CropLargerThanSource",
+                      Record(640, 480, 0, 0, 320, 240, 400, 0, 400, 0),
+                      1.0f,
+                      {0, 0, 320, 240, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"NegativePosition",
+                      Record(640, 480, -100, -20.5f, 320, 240),
+                      1.0f,
                       {-100, -20, 320, 240, 0, 0, 0, 0, 1920, 1080}},
         PlacementCase{"NegativeMarginClampedToThePicture",
-                      Record(640, 480, 0, 0, 320, 240, -10, 0, 0, 0), 1.0f,
+                      Record(640, 480, 0, 0, 320, 240, -10, 0, 0, 0),
+                      1.0f,
                       {0, 0, 320, 240, 0, 0, 320, 240, 1920, 1080}},
-        PlacementCase{"NoCropWithNegativeSizeHasNoShear", Record(640, 480, 0, 0, -320, -240),
-                      1.0f, {0, 0, -320, -240, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"ZeroSourceSize", Record(0, 0, 10, 10, 320, 240, 10, 10, 10, 10), 1.0f,
+        PlacementCase{"NoCropWithNegativeSizeHasNoShear",
+                      Record(640, 480, 0, 0, -320, -240),
+                      1.0f,
+                      {0, 0, -320, -240, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"ZeroSourceSize",
+                      Record(0, 0, 10, 10, 320, 240, 10, 10, 10, 10),
+                      1.0f,
                       {10, 10, 320, 240, 0, 0, 0, 0, 1920, 1080}},
         // -1 is 4294967295 pixels wide: the margin of 2^25 shows as 2 output pixels.
-        PlacementCase{"NativeSizeReadAsUnsigned", Record(-1, 480, 0, 0, 320, 240, 33554432), 1.0f,
+        PlacementCase{"NativeSizeReadAsUnsigned",
+                      Record(-1, 480, 0, 0, 320, 240, 33554432),
+                      1.0f,
                       {0, 0, 320, 240, 2, 0, 318, 240, 1920, 1080}},
-        PlacementCase{"ZeroScale", Record(640, 480, 10, 10, 320, 240, 10, 10), 0.0f,
-                      {0, 0, 0, 0, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"NotANumberScale", Record(640, 480, 10, 10, 320, 240), kNaN,
-                      {0, 0, 0, 0, 0, 0, 0, 0, 1920, 1080}},
-        PlacementCase{"OutsideThe32BitRange", Record(640, 480, 3e9f, -3e9f, 1e10f, 240), 1.0f,
+        PlacementCase{
+            "ZeroScale", Record(640, 480, 10, 10, 320, 240, 10, 10), 0.0f, {0, 0, 0, 0, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{
+            "NotANumberScale", Record(640, 480, 10, 10, 320, 240), kNaN, {0, 0, 0, 0, 0, 0, 0, 0, 1920, 1080}},
+        PlacementCase{"OutsideThe32BitRange",
+                      Record(640, 480, 3e9f, -3e9f, 1e10f, 240),
+                      1.0f,
                       {0, 0, 0, 240, 0, 0, 0, 0, 1920, 1080}}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
 
@@ -115,11 +133,10 @@ TEST_F(SessionTest, MarksWithinOnePassGiveOneReportWithItsLogLineFirst) {
     auto reports = Service().Requests(kWindowInfo);
     ASSERT_EQ(reports.size(), 1u);
     const std::map<std::string, std::string> expected = {
-        {"location_in_parent_x", "100"}, {"location_in_parent_y", "50"},
-        {"window_width", "320"},         {"window_height", "240"},
-        {"shear_origin_x", "32"},        {"shear_origin_y", "24"},
-        {"shear_width", "288"},          {"shear_height", "216"},
-        {"base_width", "1280"},          {"base_height", "720"}};
+        {"location_in_parent_x", "100"}, {"location_in_parent_y", "50"}, {"window_width", "320"},
+        {"window_height", "240"},        {"shear_origin_x", "32"},       {"shear_origin_y", "24"},
+        {"shear_width", "288"},          {"shear_height", "216"},        {"base_width", "1280"},
+        {"base_height", "720"}};
     for (const auto& field : expected) EXPECT_EQ(reports[0].Field(field.first), field.second) << field.first;
 
     const std::vector<std::wstring> lines = LogLines();

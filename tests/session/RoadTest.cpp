@@ -70,8 +70,7 @@ TEST_F(SessionTest, RoadOfOneConnect) {
 }
 
 TEST_F(SessionTest, ReplacementOfTheLiveGuestWithTheWorker) {
-    Service().Answer("refreshapplylist.php",
-                     answers::ApplyList({{"A", kLinked, 10, "a"}, {"B", kApplying, 10, "b"}}));
+    Service().Answer("refreshapplylist.php", answers::ApplyList({{"A", kLinked, 10, "a"}, {"B", kApplying, 10, "b"}}));
     Service().Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoLive, "http://127.0.0.1/guest-a", "A"));
     Service().Answer("modifyapplystatus.php", answers::Modify(1, "tok-B"));
     MakeSession();
@@ -110,8 +109,7 @@ TEST_F(SessionTest, CallersOnOtherThreadsWhileTheWorkerRuns) {
     Service().AnswerWith("refreshapplylist.php", [round](const ServiceRequest&) {
         const int r = round->fetch_add(1);
         std::vector<answers::Entry> entries;
-        for (int i = 0; i < 20; ++i)
-            entries.push_back({"U" + std::to_string(i), (r + i) % 8, r * 100 + i, "u"});
+        for (int i = 0; i < 20; ++i) entries.push_back({"U" + std::to_string(i), (r + i) % 8, r * 100 + i, "u"});
         return ServiceAnswer{200, answers::ApplyList(entries)};
     });
     Service().AnswerWith("getvideoinfo.php", [round](const ServiceRequest&) {
@@ -130,7 +128,8 @@ TEST_F(SessionTest, CallersOnOtherThreadsWhileTheWorkerRuns) {
     size_t urlBytes = 0;
     for (int i = 0; round->load() < 4 || Service().Count("modifyapplystatus.php") < 4; ++i) {
         ASSERT_LT(GetTickCount() - start, 30000u) << "the worker stalled";
-        m_session->RequestStatusChange(i % 2 ? LinkOperation::Connect : LinkOperation::Disconnect, "U" + std::to_string(i % 20));
+        m_session->RequestStatusChange(i % 2 ? LinkOperation::Connect : LinkOperation::Disconnect,
+                                       "U" + std::to_string(i % 20));
         urlBytes += m_session->GetPlayUrl().size();
         if (i % 7 == 0) m_session->OnGuestStreamLost();
         if (i % 50 == 0) m_session->Reset();

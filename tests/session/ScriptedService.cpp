@@ -80,9 +80,7 @@ CScriptedService::~CScriptedService() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-std::string CScriptedService::Base() const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
-}
+std::string CScriptedService::Base() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
 void CScriptedService::Answer(const std::string& endpoint, const std::string& body, int status) {
     const ServiceAnswer fixed{status, body};
@@ -126,9 +124,7 @@ std::vector<ServiceRequest> CScriptedService::Requests(const std::string& endpoi
     return matching;
 }
 
-size_t CScriptedService::Count(const std::string& endpoint) const {
-    return Requests(endpoint).size();
-}
+size_t CScriptedService::Count(const std::string& endpoint) const { return Requests(endpoint).size(); }
 
 void CScriptedService::ClearRequests() {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -167,16 +163,14 @@ std::string ApplyList(const std::vector<Entry>& entries) {
         if (!list.empty()) list += ",";
         list += "{\"tavrel_id\":" + Quote(e.id) + ",\"user_nickname\":" + Quote(e.nickname) +
                 ",\"heartbeat_time\":\"1700000000\",\"status\":" + std::to_string(e.status) +
-                ",\"update_time\":" + std::to_string(e.updateTime) +
-                ",\"push_url\":\"rtmp://push/" + e.id + "\",\"speed\":16}";
+                ",\"update_time\":" + std::to_string(e.updateTime) + ",\"push_url\":\"rtmp://push/" + e.id +
+                "\",\"speed\":16}";
     }
-    return "{\"rs\":1,\"data\":{\"count\":\"" + std::to_string(entries.size()) + "\",\"list\":[" +
-           list + "]}}";
+    return "{\"rs\":1,\"data\":{\"count\":\"" + std::to_string(entries.size()) + "\",\"list\":[" + list + "]}}";
 }
 
 std::string Modify(int result, const std::string& token) {
-    return "{\"rs\":1,\"data\":{\"result\":\"" + std::to_string(result) + "\",\"token\":" +
-           Quote(token) + "}}";
+    return "{\"rs\":1,\"data\":{\"result\":\"" + std::to_string(result) + "\",\"token\":" + Quote(token) + "}}";
 }
 
 std::string VideoInfo(int childVideo, const std::string& url, const std::string& owner) {
@@ -184,8 +178,6 @@ std::string VideoInfo(int childVideo, const std::string& url, const std::string&
            "\",\"child_video_url\":" + Quote(url) + ",\"child_owner\":" + Quote(owner) + "}}";
 }
 
-std::string WindowInfo(int result) {
-    return "{\"rs\":1,\"data\":{\"result\":\"" + std::to_string(result) + "\"}}";
-}
+std::string WindowInfo(int result) { return "{\"rs\":1,\"data\":{\"result\":\"" + std::to_string(result) + "\"}}"; }
 
 }  // namespace answers

@@ -22,9 +22,9 @@ class Server;
 class ILinkClock;
 
 struct ServiceRequest {
-    std::string endpoint;                      // e.g. "childvideocontrol.php"
-    std::map<std::string, std::string> form;   // decoded body fields
-    DWORD tick = 0;                            // the test clock at arrival
+    std::string endpoint;                     // e.g. "childvideocontrol.php"
+    std::map<std::string, std::string> form;  // decoded body fields
+    DWORD tick = 0;                           // the test clock at arrival
 
     std::string Field(const std::string& key) const;
 };
@@ -45,8 +45,7 @@ public:
     // "pcapi/"). An endpoint without an answer gets HTTP 404.
     void Answer(const std::string& endpoint, const std::string& body, int status = 200);
     // An answer computed on the server's thread for each request.
-    void AnswerWith(const std::string& endpoint,
-                    std::function<ServiceAnswer(const ServiceRequest&)> handler);
+    void AnswerWith(const std::string& endpoint, std::function<ServiceAnswer(const ServiceRequest&)> handler);
     void ClearAnswers();
     // Forgets all answers and requests, then answers as a service where the
     // switch goes on, nobody applies, no guest is on air and every placement

@@ -103,8 +103,7 @@ protected:
 // Shorthand for a list of applicants in transit, owned by the holder.
 class CFetchedList {
 public:
-    CFetchedList(std::initializer_list<answers::Entry> entries)
-        : CFetchedList(std::vector<answers::Entry>(entries)) {}
+    CFetchedList(std::initializer_list<answers::Entry> entries) : CFetchedList(std::vector<answers::Entry>(entries)) {}
     explicit CFetchedList(const std::vector<answers::Entry>& entries);
     const ApplicantList& List() const { return m_list; }
 

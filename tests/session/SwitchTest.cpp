@@ -39,8 +39,7 @@ struct FailedSwitch {
     std::string body;
 };
 
-class SwitchFailureTest : public SessionTest,
-                          public ::testing::WithParamInterface<FailedSwitch> {};
+class SwitchFailureTest : public SessionTest, public ::testing::WithParamInterface<FailedSwitch> {};
 
 TEST_P(SwitchFailureTest, RetriesNoSoonerThan5000ms) {
     Service().Answer(kSwitch, GetParam().body, GetParam().httpStatus);
@@ -64,12 +63,11 @@ TEST_P(SwitchFailureTest, RetriesNoSoonerThan5000ms) {
     EXPECT_THAT(Received(), ::testing::Not(::testing::Contains("switch(on)")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, SwitchFailureTest,
-    ::testing::Values(FailedSwitch{"HttpError", 500, "{}"},
-                      FailedSwitch{"Refused", 200, answers::Failure()},
-                      FailedSwitch{"ResultZero", 200, answers::Switch(0, kSwitchOn)}),
-    [](const ::testing::TestParamInfo<FailedSwitch>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Answers, SwitchFailureTest,
+                         ::testing::Values(FailedSwitch{"HttpError", 500, "{}"},
+                                           FailedSwitch{"Refused", 200, answers::Failure()},
+                                           FailedSwitch{"ResultZero", 200, answers::Switch(0, kSwitchOn)}),
+                         [](const ::testing::TestParamInfo<FailedSwitch>& info) { return info.param.name; });
 
 TEST_F(SessionTest, SwitchOnAnsweredWithState2EndsWithTheFeatureOff) {
     Service().Answer(kSwitch, answers::Switch(1, kSwitchOff));
@@ -207,11 +205,10 @@ TEST_P(StopWaitTest, PendingSwitchIsWaitedFor12000msThenLogged) {
     EXPECT_FALSE(m_session->IsRunning());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Wanted, StopWaitTest,
-    ::testing::Values(PendingAtStop{"On", true, L"双屏互动插件 控制：1 失败"},
-                      PendingAtStop{"Off", false, L"双屏互动插件 控制：0 失败"}),
-    [](const ::testing::TestParamInfo<PendingAtStop>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Wanted, StopWaitTest,
+                         ::testing::Values(PendingAtStop{"On", true, L"双屏互动插件 控制：1 失败"},
+                                           PendingAtStop{"Off", false, L"双屏互动插件 控制：0 失败"}),
+                         [](const ::testing::TestParamInfo<PendingAtStop>& info) { return info.param.name; });
 
 TEST_F(SessionTest, StopWaitsForTheSwitchOffToBeSent) {
     m_clock.SetAutoAdvance(true);

@@ -26,7 +26,8 @@ protected:
     void SetUp() override {
         OBSControl::InstallCountingAllocator();
         // Only the module's resources are wanted here, not its start-up.
-        m_module = LoadLibraryExW(ModulePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        m_module = LoadLibraryExW(ModulePath().c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(m_module, nullptr);
         ASSERT_TRUE(OpenModulePackage(m_module));
         m_live = OBSControl::GetLiveBlockCount();

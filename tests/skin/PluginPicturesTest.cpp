@@ -24,16 +24,14 @@ struct Picture {
     const char* entry;
 };
 const Picture kPictures[] = {
-    {"GetPluginAddImageNormal", "default/add_normal.png"},
-    {"GetPluginAddImageDisabled", "default/add_normal.png"},
-    {"GetPluginAddImageHover", "default/add_hover.png"},
-    {"GetPluginAddImagePushed", "default/add_pushed.png"},
+    {"GetPluginAddImageNormal", "default/add_normal.png"}, {"GetPluginAddImageDisabled", "default/add_normal.png"},
+    {"GetPluginAddImageHover", "default/add_hover.png"},   {"GetPluginAddImagePushed", "default/add_pushed.png"},
     {"GetPluginShortIcon", "default/tab_icon.png"},
 };
 
 // Each picture entry once (Normal and Disabled share theirs).
-const char* const kPictureEntries[] = {"default/add_normal.png", "default/add_hover.png",
-                                       "default/add_pushed.png", "default/tab_icon.png"};
+const char* const kPictureEntries[] = {"default/add_normal.png", "default/add_hover.png", "default/add_pushed.png",
+                                       "default/tab_icon.png"};
 
 typedef bool (*PictureExport)(BYTE** buffer, int* count);
 typedef int (*IconExport)(BYTE** buffer, int* count);
@@ -144,8 +142,7 @@ public:
         CreateDirectoryW(m_folder.c_str(), nullptr);
         CreateDirectoryW((m_folder + L"VelaroPlugin").c_str(), nullptr);
         const std::wstring bin = BinFolder();
-        m_ok = Copy(bin, L"VelaroPlugin.dll") && Copy(bin, L"OBSApi.dll") &&
-               Copy(bin, L"VelaroPlugin\\RVPlayer.dll");
+        m_ok = Copy(bin, L"VelaroPlugin.dll") && Copy(bin, L"OBSApi.dll") && Copy(bin, L"VelaroPlugin\\RVPlayer.dll");
     }
     ~CModuleCopy() {
         Unload();

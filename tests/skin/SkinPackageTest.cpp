@@ -68,9 +68,7 @@ protected:
     }
 
     void SetUp() override { g_counts = Counts(); }
-    void TearDown() override {
-        EXPECT_EQ(g_counts.allocations, g_counts.releases) << "entry buffers left allocated";
-    }
+    void TearDown() override { EXPECT_EQ(g_counts.allocations, g_counts.releases) << "entry buffers left allocated"; }
 
     // Every entry either fails cleanly or gives exactly its packed bytes.
     static void ExpectEveryEntryCleanOrExact(CSkinPackage& package, const std::string& label) {
@@ -130,8 +128,8 @@ TEST_F(SkinPackageTest, SeparatorAndCaseVariantsNameTheSameEntry) {
     CSkinPackage package;
     ASSERT_TRUE(package.Open(s_archive.data(), s_archive.size()));
     const Bytes& expected = s_sources["default/add_normal.png"];
-    for (const char* name : {"default\\add_normal.png", "default/add_normal.png",
-                             "DEFAULT\\ADD_NORMAL.PNG", "Default/Add_Normal.Png"}) {
+    for (const char* name :
+         {"default\\add_normal.png", "default/add_normal.png", "DEFAULT\\ADD_NORMAL.PNG", "Default/Add_Normal.Png"}) {
         ReadResult r = Read(package, name);
         ASSERT_TRUE(r.ok) << name;
         EXPECT_EQ(r.bytes, expected) << name;
@@ -145,9 +143,9 @@ TEST_F(SkinPackageTest, SeparatorAndCaseVariantsNameTheSameEntry) {
 TEST_F(SkinPackageTest, NamesThatAreNoEntryFailWithoutAllocating) {
     CSkinPackage package;
     ASSERT_TRUE(package.Open(s_archive.data(), s_archive.size()));
-    for (const char* name : {"default\\missing.png", "default", "default/", "default\\", "",
-                             "add_normal.png", "default/add_normal.png.bak", "/default/add_normal.png",
-                             "default//add_normal.png", "default\\add_normal.pn"}) {
+    for (const char* name : {"default\\missing.png", "default", "default/", "default\\", "", "add_normal.png",
+                             "default/add_normal.png.bak", "/default/add_normal.png", "default//add_normal.png",
+                             "default\\add_normal.pn"}) {
         ReadResult r = Read(package, name);
         EXPECT_FALSE(r.ok) << name;
         EXPECT_TRUE(r.outsCleared) << name;
@@ -164,8 +162,8 @@ TEST_F(SkinPackageTest, NamesThatAreNoEntryFailWithoutAllocating) {
     EXPECT_EQ(size, 0u);
     EXPECT_FALSE(package.ReadEntry("default/add_normal.png", kCounted, &data, nullptr));
     EXPECT_EQ(data, nullptr);
-    EXPECT_FALSE(package.ReadEntry("default/add_normal.png", SkinEntryAllocator{nullptr, CountedRelease},
-                                   &data, &size));
+    EXPECT_FALSE(
+        package.ReadEntry("default/add_normal.png", SkinEntryAllocator{nullptr, CountedRelease}, &data, &size));
     EXPECT_EQ(g_counts.allocations, 0);
 
     // A failed look-up leaves the package usable.
@@ -238,13 +236,19 @@ TEST_F(SkinPackageTest, DamagedEntriesFailCleanly) {
          [](Bytes& z, const Entry& e) { Write32(z, e.centralHeader + central::kUncompressed, e.uncompressedSize - 1); },
          false},
         {"both sizes one byte short", deflated,
-         [](Bytes& z, const Entry& e) { SetBoth(z, e, central::kUncompressed, local::kUncompressed, e.uncompressedSize - 1); },
+         [](Bytes& z, const Entry& e) {
+             SetBoth(z, e, central::kUncompressed, local::kUncompressed, e.uncompressedSize - 1);
+         },
          true},
         {"both sizes 100 bytes long", deflated,
-         [](Bytes& z, const Entry& e) { SetBoth(z, e, central::kUncompressed, local::kUncompressed, e.uncompressedSize + 100); },
+         [](Bytes& z, const Entry& e) {
+             SetBoth(z, e, central::kUncompressed, local::kUncompressed, e.uncompressedSize + 100);
+         },
          true},
         {"stored: uncompressed size 100 bytes long", stored,
-         [](Bytes& z, const Entry& e) { SetBoth(z, e, central::kUncompressed, local::kUncompressed, e.uncompressedSize + 100); },
+         [](Bytes& z, const Entry& e) {
+             SetBoth(z, e, central::kUncompressed, local::kUncompressed, e.uncompressedSize + 100);
+         },
          true},
         {"stored: both sizes take 100 bytes of the next entry", stored,
          [](Bytes& z, const Entry& e) {
@@ -291,8 +295,7 @@ TEST_F(SkinPackageTest, DamagedEntriesFailCleanly) {
         {"zero claimed size", deflated,
          [](Bytes& z, const Entry& e) { SetBoth(z, e, central::kUncompressed, local::kUncompressed, 0); }, false},
         {"local header offset past the end", deflated,
-         [](Bytes& z, const Entry& e) { Write32(z, e.centralHeader + central::kLocalOffset, 0x7FFFFFF0u); },
-         true},
+         [](Bytes& z, const Entry& e) { Write32(z, e.centralHeader + central::kLocalOffset, 0x7FFFFFF0u); }, true},
         {"local header offset at the central directory", deflated,
          [](Bytes& z, const Entry& e) {
              Write32(z, e.centralHeader + central::kLocalOffset, static_cast<uint32_t>(e.centralHeader));

@@ -13,12 +13,12 @@ using Bytes = std::vector<unsigned char>;
 
 // Offsets of the fields inside a central directory header and a local header.
 namespace central {
-constexpr size_t kMethod = 10, kCrc = 16, kCompressed = 20, kUncompressed = 24,
-                 kNameLength = 28, kLocalOffset = 42, kName = 46;
+constexpr size_t kMethod = 10, kCrc = 16, kCompressed = 20, kUncompressed = 24, kNameLength = 28, kLocalOffset = 42,
+                 kName = 46;
 }
 namespace local {
-constexpr size_t kMethod = 8, kCrc = 14, kCompressed = 18, kUncompressed = 22,
-                 kNameLength = 26, kExtraLength = 28, kName = 30;
+constexpr size_t kMethod = 8, kCrc = 14, kCompressed = 18, kUncompressed = 22, kNameLength = 26, kExtraLength = 28,
+                 kName = 30;
 }
 
 struct Entry {

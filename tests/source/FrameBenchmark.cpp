@@ -71,8 +71,8 @@ int main() {
     const double copy = MillisecondsPerCall([&](int i) { memcpy(reused.data(), pictures[i & 1].data(), bytes); });
     const long long newBefore = g_newCalls.load();
     const long long blocksBefore = OBSControl::GetLiveBlockCount();
-    const double whole =
-        MillisecondsPerCall([&](int i) { source->OnVideoFrame(pictures[i & 1].data(), static_cast<int>(bytes)); });
+    const double whole = MillisecondsPerCall(
+        [&](int i) { source->OnVideoFrame(pictures[i & 1].data(), static_cast<int>(bytes)); });
     const long long newCalls = g_newCalls.load() - newBefore;
     const long long blocks = OBSControl::GetLiveBlockCount() - blocksBefore;
     // The host's upload on its own, into a texture like the source's: what the
@@ -87,8 +87,8 @@ int main() {
     printf("memcpy into a reused buffer : %.3f ms per picture (again after: %.3f)\n", copy, copyAgain);
     printf("whole OnVideoFrame          : %.3f ms per picture, %.2f x memcpy\n", whole, whole / copy);
     printf("host upload alone           : %.3f ms per picture\n", upload);
-    printf("copy into the frame buffer  : %.3f ms per picture (whole minus upload), %.2f x memcpy\n",
-           whole - upload, (whole - upload) / copy);
+    printf("copy into the frame buffer  : %.3f ms per picture (whole minus upload), %.2f x memcpy\n", whole - upload,
+           (whole - upload) / copy);
     printf("allocations per picture     : %lld operator new, %lld host blocks left over\n", newCalls / kPictures,
            blocks);
 

@@ -8,10 +8,10 @@ namespace {
 
 struct PlaceholderCase {
     const char* name;
-    int width, height;                  // the source's native size
-    float left, top, right, bottom;     // crop margins, in native pixels
-    float x, y, cx, cy;                 // the box
-    int pictureX, pictureY;             // where the 64 x 64 picture must land
+    int width, height;               // the source's native size
+    float left, top, right, bottom;  // crop margins, in native pixels
+    float x, y, cx, cy;              // the box
+    int pictureX, pictureY;          // where the 64 x 64 picture must land
 };
 
 // Box 320 x 240 at (20, 10) unless the case scales it.

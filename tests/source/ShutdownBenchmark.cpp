@@ -85,7 +85,8 @@ bool HookThreadImports() {
         for (; slot->u1.Function; ++slot) {
             void* target = reinterpret_cast<void*>(slot->u1.Function);
             void* replacement = nullptr;
-            if (target == reinterpret_cast<void*>(g_realCreate)) replacement = reinterpret_cast<void*>(&CountingCreateThread);
+            if (target == reinterpret_cast<void*>(g_realCreate))
+                replacement = reinterpret_cast<void*>(&CountingCreateThread);
             if (target == reinterpret_cast<void*>(g_realTerminate))
                 replacement = reinterpret_cast<void*>(&CountingTerminateThread);
             if (!replacement) continue;
@@ -161,10 +162,8 @@ private:
         if (mode == Mode::HeldPoll) mode = endpoint == "childvideocontrol.php" ? Mode::Prompt : Mode::Silent;
         if (mode != Mode::Prompt) {
             ++m_held;
-            if (mode == Mode::Late)
-                m_wake.wait_for(guard, std::chrono::seconds(25), [this] { return m_released; });
-            else
-                m_wake.wait(guard, [this] { return m_released; });
+            if (mode == Mode::Late) m_wake.wait_for(guard, std::chrono::seconds(25), [this] { return m_released; });
+            else m_wake.wait(guard, [this] { return m_released; });
             --m_held;
         }
         guard.unlock();
@@ -258,8 +257,8 @@ void RunCase(const char* name, Mode mode, bool refuse) {
                 switchOff >= 0 ? "yes" : "no ");
     if (switchOff >= 0) std::printf(" (%6.0f ms after the start)", switchOff);
     else std::printf("                        ");
-    std::printf(" | OSTerminateThread calls %d, cut off %d | session threads ended %s",
-                g_terminateCalls.load(), g_terminateCutOff.load(), ended >= 0 ? "" : "no: still running after 60 s");
+    std::printf(" | OSTerminateThread calls %d, cut off %d | session threads ended %s", g_terminateCalls.load(),
+                g_terminateCutOff.load(), ended >= 0 ? "" : "no: still running after 60 s");
     if (ended >= 0) std::printf("%.0f ms after the start", ended);
     if (!on || !held) std::printf("  [setup failed: on=%d held=%d]", on, held);
     std::printf("\n");

@@ -18,8 +18,8 @@
 
 // Colours of the fixture's placeholder picture and of the backdrop over a
 // cleared frame, as frame words (0xAARRGGBB).
-const DWORD kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00,
-            kCyan = 0xFF00FFFF, kBackdrop = 0x8F000000, kCleared = 0x00000000;
+const DWORD kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00, kCyan = 0xFF00FFFF,
+            kBackdrop = 0x8F000000, kCleared = 0x00000000;
 
 class RecordingWndCallback : public PluginWndCallback {
 public:

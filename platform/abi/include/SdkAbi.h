@@ -52,26 +52,21 @@ inline void SdkDestroy(T* object) {
 
 #else
 
-#define SDK_DESTRUCTOR_SLOT(Class)                                      \
-public:                                                                 \
-    virtual void* ScalarDeletingDestructor(unsigned int flags) = 0;     \
-                                                                        \
-protected:                                                              \
+#define SDK_DESTRUCTOR_SLOT(Class)                                  \
+public:                                                             \
+    virtual void* ScalarDeletingDestructor(unsigned int flags) = 0; \
+                                                                    \
+protected:                                                          \
     ~Class()
 
 // In the concrete class that implements an interface with a destructor slot:
 // destroys, and with bit 0 frees through the class's own operator delete if it
 // has one (as MSVC's deleting destructor does), answering `this`.
-#define SDK_DELETING_DESTRUCTOR(Class)                                      \
-    void* ScalarDeletingDestructor(unsigned int flags) override {           \
-        _Pragma("GCC diagnostic push")                                      \
-        _Pragma("GCC diagnostic ignored \"-Wdelete-non-virtual-dtor\"")     \
-        if (flags & 1)                                                      \
-            delete this;                                                    \
-        else                                                                \
-            this->~Class();                                                 \
-        _Pragma("GCC diagnostic pop")                                       \
-        return this;                                                        \
+#define SDK_DELETING_DESTRUCTOR(Class)                                                                  \
+    void* ScalarDeletingDestructor(unsigned int flags) override {                                       \
+        _Pragma("GCC diagnostic push")                                                                  \
+            _Pragma("GCC diagnostic ignored \"-Wdelete-non-virtual-dtor\"") if (flags & 1) delete this; \
+        else this->~Class(); _Pragma("GCC diagnostic pop") return this;                                 \
     }
 
 // Destroys an object through its destructor slot and frees it, as `delete` does

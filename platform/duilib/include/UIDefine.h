@@ -53,13 +53,13 @@ protected:
 // Events the paint manager delivers to controls (CControlUI::DoEvent).
 enum UIEVENT {
     UIEVENT__FIRST = 1,
-    UIEVENT_MOUSEMOVE,   // pointer moved over the control (or anywhere while it holds the capture)
-    UIEVENT_MOUSEENTER,  // the pointer came over the control or one of its descendants
-    UIEVENT_MOUSELEAVE,  // the pointer is no longer over the control nor any descendant
-    UIEVENT_BUTTONDOWN,  // left button pressed on the control; it now holds the capture
-    UIEVENT_BUTTONUP,    // left button released; sent to the control that got the press
-    UIEVENT_SCROLLWHEEL, // wParam: the WM_MOUSEWHEEL wParam (GET_WHEEL_DELTA_WPARAM applies)
-    UIEVENT_TIMER,       // wParam: the id given to SetTimer
+    UIEVENT_MOUSEMOVE,    // pointer moved over the control (or anywhere while it holds the capture)
+    UIEVENT_MOUSEENTER,   // the pointer came over the control or one of its descendants
+    UIEVENT_MOUSELEAVE,   // the pointer is no longer over the control nor any descendant
+    UIEVENT_BUTTONDOWN,   // left button pressed on the control; it now holds the capture
+    UIEVENT_BUTTONUP,     // left button released; sent to the control that got the press
+    UIEVENT_SCROLLWHEEL,  // wParam: the WM_MOUSEWHEEL wParam (GET_WHEEL_DELTA_WPARAM applies)
+    UIEVENT_TIMER,        // wParam: the id given to SetTimer
     UIEVENT__LAST,
 };
 

@@ -66,10 +66,22 @@ public:
 
     bool IsHot() const { return m_bHot; }
     bool IsPushed() const { return m_bPushed; }
-    void SetNormalImage(LPCTSTR image) { m_sNormalImage = image; Invalidate(); }
-    void SetHotImage(LPCTSTR image) { m_sHotImage = image; Invalidate(); }
-    void SetPushedImage(LPCTSTR image) { m_sPushedImage = image; Invalidate(); }
-    void SetDisabledImage(LPCTSTR image) { m_sDisabledImage = image; Invalidate(); }
+    void SetNormalImage(LPCTSTR image) {
+        m_sNormalImage = image;
+        Invalidate();
+    }
+    void SetHotImage(LPCTSTR image) {
+        m_sHotImage = image;
+        Invalidate();
+    }
+    void SetPushedImage(LPCTSTR image) {
+        m_sPushedImage = image;
+        Invalidate();
+    }
+    void SetDisabledImage(LPCTSTR image) {
+        m_sDisabledImage = image;
+        Invalidate();
+    }
     void SetEnabled(bool bEnable = true) override;
 
     // Sends "click" when visible and enabled.

@@ -44,8 +44,14 @@ public:
     DWORD GetItemBkColor() const { return m_dwItemBkColor; }
     DWORD GetItemHotBkColor() const { return m_dwItemHotBkColor; }
     DWORD GetItemSelectedBkColor() const { return m_dwItemSelectedBkColor; }
-    void SetItemHotBkColor(DWORD color) { m_dwItemHotBkColor = color; Invalidate(); }
-    void SetItemSelectedBkColor(DWORD color) { m_dwItemSelectedBkColor = color; Invalidate(); }
+    void SetItemHotBkColor(DWORD color) {
+        m_dwItemHotBkColor = color;
+        Invalidate();
+    }
+    void SetItemSelectedBkColor(DWORD color) {
+        m_dwItemSelectedBkColor = color;
+        Invalidate();
+    }
 
     // The inner markup of the <ListContainerTemplate> child of the layout, as
     // text (empty when there was none). The builder stores it; it is not built.

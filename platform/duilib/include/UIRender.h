@@ -41,8 +41,8 @@ public:
     // constant opacity on top. hole skips the middle; xtiled/ytiled repeat the
     // middle instead of stretching it. Only the part inside rcPaint is touched.
     static bool DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint, const RECT& rcBmpPart,
-                          const RECT& rcCorners, bool bAlpha, BYTE uFade = 255, bool hole = false,
-                          bool xtiled = false, bool ytiled = false);
+                          const RECT& rcCorners, bool bAlpha, BYTE uFade = 255, bool hole = false, bool xtiled = false,
+                          bool ytiled = false);
 
     // Draws a picture of the skin package named by an image attribute into rc.
     static bool DrawImageString(HDC hDC, CPaintManagerUI* manager, const RECT& rc, const RECT& rcPaint,
@@ -55,8 +55,8 @@ public:
     static void DrawText(HDC hDC, HFONT font, const RECT& rc, const wchar_t* text, DWORD color, UINT uStyle);
 
     // Text with "{u}...{/u}" underlined runs (single line); other text as is.
-    static void DrawHtmlText(HDC hDC, CPaintManagerUI* manager, int fontIndex, const RECT& rc,
-                             const wchar_t* text, DWORD color, UINT uStyle);
+    static void DrawHtmlText(HDC hDC, CPaintManagerUI* manager, int fontIndex, const RECT& rc, const wchar_t* text,
+                             DWORD color, UINT uStyle);
 
     // Width and height the text needs in that font (single line unless DT_WORDBREAK
     // and a width are given).

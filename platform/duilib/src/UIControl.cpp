@@ -147,9 +147,7 @@ CControlUI* CControlUI::FindControlAt(POINT pt) {
     return m_bMouseEnabled ? this : nullptr;
 }
 
-CControlUI* CControlUI::FindControlByName(LPCTSTR pstrName) {
-    return pstrName && m_sName == pstrName ? this : nullptr;
-}
+CControlUI* CControlUI::FindControlByName(LPCTSTR pstrName) { return pstrName && m_sName == pstrName ? this : nullptr; }
 
 SIZE CControlUI::EstimateSize(SIZE) { return m_cxyFixed; }
 
@@ -160,8 +158,7 @@ void CControlUI::DoEvent(TEventUI& event) {
     case UIEVENT_SCROLLWHEEL:
         if (m_pParent) m_pParent->DoEvent(event);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -64,12 +64,14 @@ void CLabelUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     else if (name == L"endellipsis") {
         SetTextStyle(ParseBool(pstrValue) ? (m_uTextStyle | DT_END_ELLIPSIS) : (m_uTextStyle & ~DT_END_ELLIPSIS));
     } else if (name == L"align") {
-        UINT align = EqualsNoCase(pstrValue, L"center") ? DT_CENTER
-                     : EqualsNoCase(pstrValue, L"right") ? DT_RIGHT : DT_LEFT;
+        UINT align = EqualsNoCase(pstrValue, L"center")  ? DT_CENTER
+                     : EqualsNoCase(pstrValue, L"right") ? DT_RIGHT
+                                                         : DT_LEFT;
         SetTextStyle((m_uTextStyle & ~kHorizontalAlign) | align);
     } else if (name == L"valign") {
-        UINT align = EqualsNoCase(pstrValue, L"top") ? DT_TOP
-                     : EqualsNoCase(pstrValue, L"bottom") ? DT_BOTTOM : DT_VCENTER;
+        UINT align = EqualsNoCase(pstrValue, L"top")      ? DT_TOP
+                     : EqualsNoCase(pstrValue, L"bottom") ? DT_BOTTOM
+                                                          : DT_VCENTER;
         SetTextStyle((m_uTextStyle & ~kVerticalAlign) | align);
     } else if (name == L"wordbreak") {
         SetTextStyle(ParseBool(pstrValue) ? ((m_uTextStyle & ~DT_SINGLELINE) | DT_WORDBREAK)
@@ -185,8 +187,7 @@ void CButtonUI::DoEvent(TEventUI& event) {
             if (PtInRect(&m_rcItem, event.ptMouse)) Activate();
         }
         return;
-    default:
-        CLabelUI::DoEvent(event);
+    default: CLabelUI::DoEvent(event);
     }
 }
 

@@ -303,10 +303,8 @@ void CListContainerElementUI::DoEvent(TEventUI& event) {
     case UIEVENT_BUTTONDOWN:
         if (m_pOwner && IsEnabled()) m_pOwner->SelectItem(m_iIndex);
         return;
-    case UIEVENT_BUTTONUP:
-        return;
-    default:
-        CContainerUI::DoEvent(event);
+    case UIEVENT_BUTTONUP: return;
+    default: CContainerUI::DoEvent(event);
     }
 }
 

@@ -142,8 +142,8 @@ SIZE CPaintManagerUI::GetClientSize() const {
 // ---- fonts ----
 
 int CPaintManagerUI::AddFont(LPCTSTR name, int size, bool bold, bool underline, bool italic, bool isDefault) {
-    FontInfo info{name && *name ? name : kBuiltinFace, size > 0 ? size : kBuiltinSize, bold, underline, italic,
-                  nullptr, nullptr};
+    FontInfo info{
+        name && *name ? name : kBuiltinFace, size > 0 ? size : kBuiltinSize, bold, underline, italic, nullptr, nullptr};
     info.font = MakeFont(info.name, info.size, bold, underline, italic);
     m_fonts.push_back(info);
     int index = static_cast<int>(m_fonts.size()) - 1;
@@ -298,8 +298,7 @@ void CPaintManagerUI::Paint(HDC hDC, const RECT& rcPaint) {
     SIZE client = GetClientSize();
     if (!m_pRoot || !EnsureBackBuffer(client.cx, client.cy)) return;
     // Transparent black under everything, so that alpha painting starts clean.
-    PatBlt(m_hDcBack, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
-           BLACKNESS);
+    PatBlt(m_hDcBack, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top, BLACKNESS);
     int saved = SaveDC(m_hDcBack);
     IntersectClipRect(m_hDcBack, rcPaint.left, rcPaint.top, rcPaint.right, rcPaint.bottom);
     m_pRoot->DoPaint(m_hDcBack, rcPaint);
@@ -360,9 +359,7 @@ void CPaintManagerUI::RefreshHover() {
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
     if (!m_hWnd) return false;
     switch (uMsg) {
-    case WM_ERASEBKGND:
-        lRes = 1;
-        return true;
+    case WM_ERASEBKGND: lRes = 1; return true;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(m_hWnd, &ps);
@@ -477,8 +474,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         m_hoverChain.clear();
         m_pEventClick = nullptr;
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -174,7 +174,7 @@ bool CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RE
         const int sx = rcBmpPart.left, sy = rcBmpPart.top;
         const int x = rc.left, y = rc.top;
         const int cw = dw - dl - dr, ch = dh - dt - db;  // destination middle
-        const int scw = sw - l - r, sch = sh - t - b;     // source middle
+        const int scw = sw - l - r, sch = sh - t - b;    // source middle
 
         auto piece = [&](int px, int py, int pw, int ph, int qx, int qy, int qw, int qh) {
             ok = Blend(hDC, px, py, pw, ph, source, qx, qy, qw, qh, blend) && ok;
@@ -193,14 +193,14 @@ bool CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RE
                 piece(x + dl, y + dt, cw, ch, sx + l, sy + t, scw, sch);
             }
         }
-        piece(x, y, dl, dt, sx, sy, l, t);                                                // top-left
-        piece(x + dl, y, cw, dt, sx + l, sy, scw, t);                                     // top
-        piece(x + dw - dr, y, dr, dt, sx + sw - r, sy, r, t);                             // top-right
-        piece(x, y + dt, dl, ch, sx, sy + t, l, sch);                                     // left
-        piece(x + dw - dr, y + dt, dr, ch, sx + sw - r, sy + t, r, sch);                  // right
-        piece(x, y + dh - db, dl, db, sx, sy + sh - b, l, b);                             // bottom-left
-        piece(x + dl, y + dh - db, cw, db, sx + l, sy + sh - b, scw, b);                  // bottom
-        piece(x + dw - dr, y + dh - db, dr, db, sx + sw - r, sy + sh - b, r, b);          // bottom-right
+        piece(x, y, dl, dt, sx, sy, l, t);                                        // top-left
+        piece(x + dl, y, cw, dt, sx + l, sy, scw, t);                             // top
+        piece(x + dw - dr, y, dr, dt, sx + sw - r, sy, r, t);                     // top-right
+        piece(x, y + dt, dl, ch, sx, sy + t, l, sch);                             // left
+        piece(x + dw - dr, y + dt, dr, ch, sx + sw - r, sy + t, r, sch);          // right
+        piece(x, y + dh - db, dl, db, sx, sy + sh - b, l, b);                     // bottom-left
+        piece(x + dl, y + dh - db, cw, db, sx + l, sy + sh - b, scw, b);          // bottom
+        piece(x + dw - dr, y + dh - db, dr, db, sx + sw - r, sy + sh - b, r, b);  // bottom-right
     }
     SelectObject(source, old);
     DeleteDC(source);
@@ -240,8 +240,8 @@ void CRenderEngine::DrawText(HDC hDC, HFONT font, const RECT& rc, const wchar_t*
     Blend(hDC, rc.left, rc.top, w, h, layer.Dc(), 0, 0, w, h, kPerPixel);
 }
 
-void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, int fontIndex, const RECT& rc,
-                                 const wchar_t* text, DWORD color, UINT uStyle) {
+void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, int fontIndex, const RECT& rc, const wchar_t* text,
+                                 DWORD color, UINT uStyle) {
     if (!hDC || !text || !*text || ColorAlpha(color) == 0 || !manager) return;
     const int w = rc.right - rc.left, h = rc.bottom - rc.top;
     if (w <= 0 || h <= 0) return;

@@ -33,8 +33,8 @@ bool RegisterClassFor(LPCTSTR name, UINT style, WNDPROC proc) {
 
 }  // namespace
 
-HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y, int cx,
-                        int cy, HMENU hMenu) {
+HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y, int cx, int cy,
+                        HMENU hMenu) {
     if (m_hWnd) return nullptr;
     LPCTSTR className = GetWindowClassName();
     if (!className || !RegisterClassFor(className, GetClassStyle(), __WndProc)) return nullptr;
@@ -178,8 +178,7 @@ bool WindowImplBase::LoadSkinPackage() {
         return CPaintManagerUI::LoadResourceFile(name.c_str(), bytes) &&
                CPaintManagerUI::SetResourceZip(bytes.data(), bytes.size());
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 

@@ -56,8 +56,7 @@ public:
     // 2xx answer; the HTTP status for any other answer; -1 when the address or
     // the arguments are bad, -2 when the server cannot be reached or the exchange
     // broke off or ran out of time. `answer` is meaningful only after 0.
-    virtual int SendRequest(CRuvoBuff& url, CRuvoBuff& body, CRuvoBuff& answer, int method,
-                            int contentType);
+    virtual int SendRequest(CRuvoBuff& url, CRuvoBuff& body, CRuvoBuff& answer, int method, int contentType);
 
     // The signed-in streamer's tavrel_id and the live video's video_id, as text.
     virtual void GetLiveIdentity(CRuvoBuff& tavrelId, CRuvoBuff& videoId);

@@ -26,8 +26,8 @@ struct TavrelHelpTimeouts {
     int resolveMs = 5000;
     int connectMs = 5000;
     int sendMs = 5000;
-    int receiveMs = 5000;   // longest wait for any part of the answer
-    int totalMs = 30000;    // longest whole exchange, however the answer trickles in
+    int receiveMs = 5000;  // longest wait for any part of the answer
+    int totalMs = 30000;   // longest whole exchange, however the answer trickles in
 };
 
 // Loads the settings file (null or empty: "TavrelHelp.json" beside the

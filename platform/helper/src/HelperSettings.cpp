@@ -6,9 +6,7 @@
 #include <memory>
 #include <vector>
 
-CHelperSettings::CHelperSettings() {
-    InitializeSRWLock(&m_lock);
-}
+CHelperSettings::CHelperSettings() { InitializeSRWLock(&m_lock); }
 
 HelperValues CHelperSettings::Get() const {
     AcquireSRWLockShared(&m_lock);
@@ -31,8 +29,8 @@ void CHelperSettings::Set(const HelperValues& values) {
 namespace {
 
 bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size;
     bool ok = GetFileSizeEx(file, &size) && size.QuadPart < (16 << 20);
@@ -40,8 +38,7 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
         ok = bytes.empty() ||
-             (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-              read == bytes.size());
+             (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
     }
     CloseHandle(file);
     return ok;
@@ -81,13 +78,11 @@ bool LoadHelperValues(const std::wstring& path, HelperValues& values, std::wstri
         builder.settings_["stackLimit"] = 64;
         std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         Json::Value root;
-        if (!reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, nullptr) ||
-            !root.isObject()) {
+        if (!reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, nullptr) || !root.isObject()) {
             problem = L"is not a JSON object";
             return false;
         }
-        bool ok = ReadText(root, "tavrel_id", values.tavrelId) &&
-                  ReadText(root, "video_id", values.videoId) &&
+        bool ok = ReadText(root, "tavrel_id", values.tavrelId) && ReadText(root, "video_id", values.videoId) &&
                   ReadText(root, "api_base", values.apiBase);
 
         const Json::Value& config = root["plugin_config"];
@@ -96,8 +91,7 @@ bool LoadHelperValues(const std::wstring& path, HelperValues& values, std::wstri
             writer["indentation"] = "";
             for (const std::string& key : config.getMemberNames()) {
                 const Json::Value& item = config[key];
-                values.pluginConfig[key] =
-                    item.isString() ? item.asString() : Json::writeString(writer, item);
+                values.pluginConfig[key] = item.isString() ? item.asString() : Json::writeString(writer, item);
             }
         } else if (!config.isNull()) {
             ok = false;
@@ -129,8 +123,7 @@ bool LoadHelperValues(const std::wstring& path, HelperValues& values, std::wstri
 std::wstring DefaultSettingsPath() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) return L"TavrelHelp.json";
         if (length < buffer.size()) {
             std::wstring path(buffer.data(), length);

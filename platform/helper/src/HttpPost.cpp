@@ -19,7 +19,7 @@ namespace {
 // registry's lock; the caller and the exchange's thread each hold a reference.
 struct CExchange {
     DWORD caller = 0;
-    HANDLE wake = nullptr;     // set when the exchange ends or is cut short
+    HANDLE wake = nullptr;  // set when the exchange ends or is cut short
     HINTERNET request = nullptr;
     bool cut = false;
     bool closedByCut = false;  // the request handle was closed by the cut
@@ -67,8 +67,7 @@ void ReleaseExchange(CExchange* exchange) {
 // The request handle of one exchange, known to the registry while it lives.
 class CRegisteredRequest {
 public:
-    CRegisteredRequest(CExchange* exchange, HINTERNET request)
-        : m_exchange(exchange), m_request(request) {
+    CRegisteredRequest(CExchange* exchange, HINTERNET request) : m_exchange(exchange), m_request(request) {
         if (!request || !exchange) return;
         EnterCriticalSection(Registry());
         exchange->request = request;
@@ -134,8 +133,7 @@ bool ReadWholeAnswer(const CRegisteredRequest& request, ULONGLONG deadline, std:
         if (bytes.size() + available > kMaxAnswerBytes) return false;
         chunk.resize(available);
         DWORD read = 0;
-        if (request.Cut() || !WinHttpReadData(request.get(), chunk.data(), available, &read))
-            return false;
+        if (request.Cut() || !WinHttpReadData(request.get(), chunk.data(), available, &read)) return false;
         if (read == 0) break;
         bytes.append(chunk.data(), read);
     }
@@ -143,9 +141,8 @@ bool ReadWholeAnswer(const CRegisteredRequest& request, ULONGLONG deadline, std:
     return true;
 }
 
-
-int PostOnce(const std::string& url, const std::string& body, const TavrelHelpTimeouts& timeouts,
-             std::string& answer, CExchange* exchange) {
+int PostOnce(const std::string& url, const std::string& body, const TavrelHelpTimeouts& timeouts, std::string& answer,
+             CExchange* exchange) {
     try {
         // The address arrives as UTF-8.
         win32::HttpUrl address;
@@ -155,28 +152,26 @@ int PostOnce(const std::string& url, const std::string& body, const TavrelHelpTi
 
         // A session per exchange: nothing is shared between the calling threads,
         // and one stuck exchange cannot hold up the others.
-        CInternetHandle session(WinHttpOpen(L"TavrelHelp/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
-                                            WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+        CInternetHandle session(WinHttpOpen(L"TavrelHelp/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                            WINHTTP_NO_PROXY_BYPASS, 0));
         if (!session) return kPostFailed;
-        if (!WinHttpSetTimeouts(session.get(), timeouts.resolveMs, timeouts.connectMs,
-                                timeouts.sendMs, timeouts.receiveMs))
+        if (!WinHttpSetTimeouts(session.get(), timeouts.resolveMs, timeouts.connectMs, timeouts.sendMs,
+                                timeouts.receiveMs))
             return kPostFailed;
-        CInternetHandle connection(WinHttpConnect(session.get(), address.host.c_str(),
-                                                  address.port, 0));
+        CInternetHandle connection(WinHttpConnect(session.get(), address.host.c_str(), address.port, 0));
         if (!connection) return kPostFailed;
-        CRegisteredRequest request(exchange, WinHttpOpenRequest(
-            connection.get(), L"POST", address.path.c_str(), nullptr, WINHTTP_NO_REFERER,
-            WINHTTP_DEFAULT_ACCEPT_TYPES, address.secure ? WINHTTP_FLAG_SECURE : 0));
+        CRegisteredRequest request(
+            exchange, WinHttpOpenRequest(connection.get(), L"POST", address.path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                         WINHTTP_DEFAULT_ACCEPT_TYPES, address.secure ? WINHTTP_FLAG_SECURE : 0));
         if (!request) return kPostFailed;
         // Set on the request too: some implementations copy the session's values
         // only at connect time. The wait for the status line has a time-out of its
         // own, unbounded by default in some implementations: a silent server would
         // hold the caller for ever.
-        WinHttpSetTimeouts(request.get(), timeouts.resolveMs, timeouts.connectMs,
-                           timeouts.sendMs, timeouts.receiveMs);
+        WinHttpSetTimeouts(request.get(), timeouts.resolveMs, timeouts.connectMs, timeouts.sendMs, timeouts.receiveMs);
         DWORD responseTimeout = static_cast<DWORD>(timeouts.receiveMs);
-        if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
-                              &responseTimeout, sizeof(responseTimeout)))
+        if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
+                              sizeof(responseTimeout)))
             return kPostFailed;
 
         // No connection outlives its exchange. A kept-alive connection would be
@@ -184,17 +179,14 @@ int PostOnce(const std::string& url, const std::string& body, const TavrelHelpTi
         // connections out (5 s); a request written into a connection the server
         // is closing is lost, and it is not retried.
         DWORD noKeepAlive = WINHTTP_DISABLE_KEEP_ALIVE;
-        if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noKeepAlive,
-                              sizeof(noKeepAlive)))
+        if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noKeepAlive, sizeof(noKeepAlive)))
             return kPostFailed;
 
-        static const wchar_t kHeaders[] =
-            L"Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\n";
+        static const wchar_t kHeaders[] = L"Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\n";
         const DWORD length = static_cast<DWORD>(body.size());
         if (request.Cut()) return kPostFailed;
         if (!WinHttpSendRequest(request.get(), kHeaders, static_cast<DWORD>(-1),
-                                length ? const_cast<char*>(body.data()) : WINHTTP_NO_REQUEST_DATA,
-                                length, length, 0))
+                                length ? const_cast<char*>(body.data()) : WINHTTP_NO_REQUEST_DATA, length, length, 0))
             return kPostFailed;
         if (request.Cut() || !WinHttpReceiveResponse(request.get(), nullptr)) return kPostFailed;
         if (request.Cut()) return kPostFailed;
@@ -202,8 +194,7 @@ int PostOnce(const std::string& url, const std::string& body, const TavrelHelpTi
         DWORD status = 0;
         DWORD statusSize = sizeof(status);
         if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                                 WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize,
-                                 WINHTTP_NO_HEADER_INDEX))
+                                 WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX))
             return kPostFailed;
         if (request.Cut()) return kPostFailed;
         if (status < 200 || status > 299) return static_cast<int>(status);
@@ -233,8 +224,7 @@ DWORD WINAPI ExchangeProc(LPVOID param) {
 // may unload it while an exchange that was cut short still finishes.
 HMODULE HoldLibrary() {
     HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                       reinterpret_cast<LPCWSTR>(&ExchangeProc), &module);
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ExchangeProc), &module);
     return module;
 }
 
@@ -253,8 +243,7 @@ DWORD WINAPI ExchangeThread(LPVOID param) {
 
 }  // namespace
 
-int HttpPost(const std::string& url, const std::string& body,
-             const TavrelHelpTimeouts& timeouts, std::string& answer) {
+int HttpPost(const std::string& url, const std::string& body, const TavrelHelpTimeouts& timeouts, std::string& answer) {
     CExchange* exchange = nullptr;
     try {
         exchange = new CExchange;

@@ -12,8 +12,7 @@ const int kPostFailed = -2;
 // POSTs `body` as a form-encoded UTF-8 body to `url` (UTF-8, http or https) and
 // reads the whole answer. Returns 0 for a 2xx status with `answer` filled, the
 // status for any other answer, or one of the codes above. Safe on any thread.
-int HttpPost(const std::string& url, const std::string& body,
-             const TavrelHelpTimeouts& timeouts, std::string& answer);
+int HttpPost(const std::string& url, const std::string& body, const TavrelHelpTimeouts& timeouts, std::string& answer);
 
 // Cuts short every exchange under way that `threadId` made: each returns
 // kPostFailed at once. Exchanges that thread starts later are not affected.

@@ -5,9 +5,7 @@
 
 CRuvoBuff::CRuvoBuff() : m_data(nullptr), m_len(0) {}
 
-CRuvoBuff::~CRuvoBuff() {
-    std::free(m_data);
-}
+CRuvoBuff::~CRuvoBuff() { std::free(m_data); }
 
 void CRuvoBuff::SetValue(const char* data, int len) {
     char* copy = nullptr;
@@ -24,10 +22,6 @@ void CRuvoBuff::SetValue(const char* data, int len) {
     m_len = copy ? len : 0;
 }
 
-const char* CRuvoBuff::GetBuff() const {
-    return m_data ? m_data : "";
-}
+const char* CRuvoBuff::GetBuff() const { return m_data ? m_data : ""; }
 
-int CRuvoBuff::GetLen() const {
-    return m_len;
-}
+int CRuvoBuff::GetLen() const { return m_len; }

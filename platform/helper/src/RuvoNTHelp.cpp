@@ -16,13 +16,9 @@ CHelperSettings& Settings() {
     return *settings;
 }
 
-void Fill(CRuvoBuff& buffer, const std::string& text) {
-    buffer.SetValue(text.data(), static_cast<int>(text.size()));
-}
+void Fill(CRuvoBuff& buffer, const std::string& text) { buffer.SetValue(text.data(), static_cast<int>(text.size())); }
 
-std::string Text(const char* text) {
-    return text ? std::string(text) : std::string();
-}
+std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
 
 // The one object; its state is the process-wide settings, so it is never
 // replaced and a caller holding the pointer can always use it.
@@ -38,20 +34,15 @@ CHelperObject& Object() {
 CRuvoNTHelp::CRuvoNTHelp() {}
 CRuvoNTHelp::~CRuvoNTHelp() {}
 
-int CRuvoNTHelp::ReservedSlot0() {
-    return 0;
-}
+int CRuvoNTHelp::ReservedSlot0() { return 0; }
 
-int CRuvoNTHelp::SendRequest(CRuvoBuff& url, CRuvoBuff& body, CRuvoBuff& answer, int method,
-                             int contentType) {
+int CRuvoNTHelp::SendRequest(CRuvoBuff& url, CRuvoBuff& body, CRuvoBuff& answer, int method, int contentType) {
     if (method != 1 || contentType != 1) return kPostBadRequest;
     try {
         const TavrelHelpTimeouts timeouts = Settings().Get().timeouts;
         std::string text;
-        const int result =
-            HttpPost(std::string(url.GetBuff(), static_cast<size_t>(url.GetLen())),
-                     std::string(body.GetBuff(), static_cast<size_t>(body.GetLen())), timeouts,
-                     text);
+        const int result = HttpPost(std::string(url.GetBuff(), static_cast<size_t>(url.GetLen())),
+                                    std::string(body.GetBuff(), static_cast<size_t>(body.GetLen())), timeouts, text);
         if (result != 0) return result;
         if (text.size() > 0x7FFFFFFF) return kPostFailed;
         Fill(answer, text);
@@ -81,8 +72,7 @@ void CRuvoNTHelp::GetApiBase(CRuvoBuff& apiBase) {
 void CRuvoNTHelp::GetPluginConfig(CRuvoBuff& key, CRuvoBuff& json) {
     try {
         const HelperValues values = Settings().Get();
-        const auto found =
-            values.pluginConfig.find(std::string(key.GetBuff(), static_cast<size_t>(key.GetLen())));
+        const auto found = values.pluginConfig.find(std::string(key.GetBuff(), static_cast<size_t>(key.GetLen())));
         if (found != values.pluginConfig.end()) Fill(json, found->second);
         else json.SetValue(nullptr, 0);
     } catch (...) {
@@ -91,8 +81,7 @@ void CRuvoNTHelp::GetPluginConfig(CRuvoBuff& key, CRuvoBuff& json) {
 
 bool TavrelHelpInstall(const wchar_t* settingsPath) {
     try {
-        const std::wstring path =
-            settingsPath && *settingsPath ? std::wstring(settingsPath) : DefaultSettingsPath();
+        const std::wstring path = settingsPath && *settingsPath ? std::wstring(settingsPath) : DefaultSettingsPath();
         HelperValues values;
         std::wstring problem;
         const bool loaded = LoadHelperValues(path, values, problem);
@@ -109,9 +98,7 @@ bool TavrelHelpInstall(const wchar_t* settingsPath) {
     }
 }
 
-void TavrelHelpUninstall() {
-    gm_RuvoNTHelp = nullptr;
-}
+void TavrelHelpUninstall() { gm_RuvoNTHelp = nullptr; }
 
 void TavrelHelpSetIdentity(const char* tavrelId, const char* videoId) {
     const std::string tavrel = Text(tavrelId), video = Text(videoId);
@@ -145,9 +132,7 @@ void TavrelHelpSetTimeouts(const TavrelHelpTimeouts& timeouts) {
     });
 }
 
-TavrelHelpTimeouts TavrelHelpGetTimeouts() {
-    return Settings().Get().timeouts;
-}
+TavrelHelpTimeouts TavrelHelpGetTimeouts() { return Settings().Get().timeouts; }
 
 int TavrelHelpCancelThreadRequests(unsigned long threadId) {
     try {

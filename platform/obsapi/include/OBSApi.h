@@ -49,8 +49,8 @@ public:
     CTSTR GetName() const;
     XElement* GetParent() const;
 
-    XElement* GetElement(CTSTR name);          // first child of that name, or null
-    XElement* CreateElement(CTSTR name);       // always a new child
+    XElement* GetElement(CTSTR name);     // first child of that name, or null
+    XElement* CreateElement(CTSTR name);  // always a new child
     unsigned NumElements() const;
     XElement* GetElementByID(unsigned index);  // children in order, or null
     bool RemoveElement(XElement* child);       // destroys the child and its subtree
@@ -81,8 +81,8 @@ class BASE_EXPORT XConfig {
 public:
     XConfig();
     ~XConfig();
-    bool Open(CTSTR path);    // reads the file; a missing file gives an empty tree (true)
-    bool Save();              // writes the whole tree back to the file it was opened from
+    bool Open(CTSTR path);  // reads the file; a missing file gives an empty tree (true)
+    bool Save();            // writes the whole tree back to the file it was opened from
     bool SaveAs(CTSTR path);
     void Close();
     XElement* GetRootElement();
@@ -109,11 +109,25 @@ public:
 
 // ---------------------------------------------------------------- graphics
 
-enum GSColorFormat { GS_UNKNOWNFORMAT = 0, GS_ALPHA = 1, GS_GRAYSCALE = 2, GS_RGB = 3,
-                     GS_RGBA = 4, GS_BGR = 5, GS_BGRA = 6 };
-enum GSImageFormat { GS_IMAGEFORMAT_A8 = 0, GS_IMAGEFORMAT_L8 = 1, GS_IMAGEFORMAT_RGB = 2,
-                     GS_IMAGEFORMAT_RGBX = 3, GS_IMAGEFORMAT_RGBA = 4, GS_IMAGEFORMAT_BGR = 7,
-                     GS_IMAGEFORMAT_BGRX = 8, GS_IMAGEFORMAT_BGRA = 9 };
+enum GSColorFormat {
+    GS_UNKNOWNFORMAT = 0,
+    GS_ALPHA = 1,
+    GS_GRAYSCALE = 2,
+    GS_RGB = 3,
+    GS_RGBA = 4,
+    GS_BGR = 5,
+    GS_BGRA = 6
+};
+enum GSImageFormat {
+    GS_IMAGEFORMAT_A8 = 0,
+    GS_IMAGEFORMAT_L8 = 1,
+    GS_IMAGEFORMAT_RGB = 2,
+    GS_IMAGEFORMAT_RGBX = 3,
+    GS_IMAGEFORMAT_RGBA = 4,
+    GS_IMAGEFORMAT_BGR = 7,
+    GS_IMAGEFORMAT_BGRX = 8,
+    GS_IMAGEFORMAT_BGRA = 9
+};
 
 // A picture the graphics system can draw. Used on the player's threads too.
 class BASE_EXPORT Texture {
@@ -142,8 +156,8 @@ public:
     virtual void GetRenderSize(Vect2& size) const = 0;
     virtual bool IsSoftware() const = 0;
     // Answers a texture the caller owns (destroy it with SdkDestroy), or null.
-    virtual Texture* NewTexture(unsigned width, unsigned height, GSColorFormat colorFormat,
-                                const void* data, BOOL buildMipMaps, BOOL isStatic) = 0;
+    virtual Texture* NewTexture(unsigned width, unsigned height, GSColorFormat colorFormat, const void* data,
+                                BOOL buildMipMaps, BOOL isStatic) = 0;
     virtual void ReservedSlot7();
     virtual void ReservedSlot8();
     virtual void ReservedSlot9();
@@ -176,9 +190,15 @@ public:
 
 // ---------------------------------------------------------------- image sources
 
-struct Vect { float x, y, z; };
-struct Vect4 { float x, y, z, w; };
-struct Matrix { float m[4][4]; };
+struct Vect {
+    float x, y, z;
+};
+struct Vect4 {
+    float x, y, z, w;
+};
+struct Matrix {
+    float m[4][4];
+};
 
 // Base of every source in the host's scene. The host draws a source with Draw
 // into the box it places it in and destroys it through the destructor slot.
@@ -235,9 +255,8 @@ inline Vect2 SourceSizeOf(const ImageSource& source) {
 #endif
 }
 
-
-typedef ImageSource* (STDCALL* OBSCREATEPROC)(XElement* data);
-typedef bool (STDCALL* OBSCONFIGPROC)(XElement* element, bool creating);
+typedef ImageSource*(STDCALL* OBSCREATEPROC)(XElement* data);
+typedef bool(STDCALL* OBSCONFIGPROC)(XElement* element, bool creating);
 
 // ---------------------------------------------------------------- host services
 
@@ -251,12 +270,11 @@ public:
     virtual void LeaveSceneMutex() = 0;
     // The host keeps both callbacks: create gets a source's "data" element,
     // configure the item element.
-    virtual void AddSourceClass(CTSTR className, CTSTR displayName, OBSCREATEPROC create,
-                                OBSCONFIGPROC configure) = 0;
+    virtual void AddSourceClass(CTSTR className, CTSTR displayName, OBSCREATEPROC create, OBSCONFIGPROC configure) = 0;
 };
 
 // Called by the host with (clicked flag, button name, the context given with the button).
-typedef void (STDCALL* CAPTIONBUTTONPROC)(int clicked, CTSTR name, void* context);
+typedef void(STDCALL* CAPTIONBUTTONPROC)(int clicked, CTSTR name, void* context);
 
 // The host's window services for a plug-in's console window, which sits in a
 // panel of the host window under a caption bar that the host draws.
@@ -264,8 +282,8 @@ class PluginWndCallback {
 public:
     virtual void SetCaption(HWND console, CTSTR text) = 0;
     virtual void RemoveCaptionButton(HWND console, CTSTR name) = 0;
-    virtual void AddCaptionButton(HWND console, CTSTR name, CTSTR text, const RECT& rect,
-                                  CAPTIONBUTTONPROC click, void* context) = 0;
+    virtual void AddCaptionButton(HWND console, CTSTR name, CTSTR text, const RECT& rect, CAPTIONBUTTONPROC click,
+                                  void* context) = 0;
     virtual void ShowConsole(HWND console, bool show) = 0;
     // The source's native size changed; may be called on any thread.
     virtual void OnSourceSizeChanged(HWND console) = 0;
@@ -283,7 +301,7 @@ BASE_EXPORT extern Alloc* MainAllocator;
 BASE_EXPORT void __cdecl Log(CTSTR format, ...);
 BASE_EXPORT int OBSMessageBox(HWND owner, CTSTR text, CTSTR caption, UINT type);
 
-typedef DWORD (STDCALL* XTHREAD)(LPVOID parameter);
+typedef DWORD(STDCALL* XTHREAD)(LPVOID parameter);
 BASE_EXPORT HANDLE OSCreateThread(XTHREAD procedure, LPVOID parameter);
 // Waits up to `milliseconds` for the thread to end by itself, then ends it; the
 // handle is closed either way. TRUE when the thread ended by itself in time.

@@ -23,10 +23,10 @@ namespace OBSControl {
 
 // ------------------------------------------------ state behind the OBSEX_ queries
 
-OBSAPI_CONTROL_EXPORT void SetPushing(bool pushing);                 // initially false
+OBSAPI_CONTROL_EXPORT void SetPushing(bool pushing);                   // initially false
 OBSAPI_CONTROL_EXPORT void SetStreamPlatform(ePlatformType platform);  // initially ePlatform_Velaro
 OBSAPI_CONTROL_EXPORT void SetOutputSize(float width, float height);   // initially 1920 x 1080
-OBSAPI_CONTROL_EXPORT void SetOutputScale(float scale);                 // initially 1
+OBSAPI_CONTROL_EXPORT void SetOutputScale(float scale);                // initially 1
 
 // ------------------------------------------------ log
 

@@ -34,9 +34,7 @@ public:
         --m_live;
     }
 
-    void ErrorTermination() override {
-        OSAllocationFailed(L"allocation", L"obsapi\\CountingAllocator", 0);
-    }
+    void ErrorTermination() override { OSAllocationFailed(L"allocation", L"obsapi\\CountingAllocator", 0); }
 
     long long Live() const { return m_live.load(); }
 

@@ -25,11 +25,9 @@ public:
     void EnterSceneMutex() override { m_scene.Enter(); }
     void LeaveSceneMutex() override { m_scene.Leave(); }
 
-    void AddSourceClass(CTSTR className, CTSTR displayName, OBSCREATEPROC create,
-                        OBSCONFIGPROC configure) override {
+    void AddSourceClass(CTSTR className, CTSTR displayName, OBSCREATEPROC create, OBSCONFIGPROC configure) override {
         CLockGuard guard(m_lock);
-        m_classes.push_back({className ? className : L"", displayName ? displayName : L"", create,
-                             configure});
+        m_classes.push_back({className ? className : L"", displayName ? displayName : L"", create, configure});
     }
 
     std::vector<OBSControl::SourceClassRecord> Classes() {

@@ -44,8 +44,7 @@ void WriteToFile(HANDLE file, const std::wstring& line) {
     SYSTEMTIME now;
     GetLocalTime(&now);
     wchar_t stamp[32];
-    _snwprintf(stamp, 32, L"%02u:%02u:%02u.%03u ", now.wHour, now.wMinute, now.wSecond,
-               now.wMilliseconds);
+    _snwprintf(stamp, 32, L"%02u:%02u:%02u.%03u ", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
     std::string bytes = win32::WideToUtf8(stamp + line + L"\r\n");
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -90,8 +89,8 @@ bool SetLogFile(const std::wstring& path) {
     }
     if (path.empty()) return true;
     // Others may read the log while the host runs.
-    state.file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    state.file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     return state.file != INVALID_HANDLE_VALUE;
 }
 

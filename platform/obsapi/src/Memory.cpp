@@ -3,4 +3,3 @@
 #include "OBSApi.h"
 
 Alloc::~Alloc() = default;
-

@@ -6,8 +6,7 @@
 #include <new>
 
 CSoftwareGraphics* CSoftwareGraphics::Create(unsigned width, unsigned height) {
-    if (width == 0 || height == 0 || width > CSoftwareTexture::kMaxSide ||
-        height > CSoftwareTexture::kMaxSide)
+    if (width == 0 || height == 0 || width > CSoftwareTexture::kMaxSide || height > CSoftwareTexture::kMaxSide)
         return nullptr;
     try {
         return new CSoftwareGraphics(width, height);
@@ -29,21 +28,19 @@ void CSoftwareGraphics::GetRenderSize(Vect2& size) const {
     size.y = static_cast<float>(m_height);
 }
 
-Texture* CSoftwareGraphics::NewTexture(unsigned width, unsigned height, GSColorFormat colorFormat,
-                                       const void* data, BOOL, BOOL) {
+Texture* CSoftwareGraphics::NewTexture(unsigned width, unsigned height, GSColorFormat colorFormat, const void* data,
+                                       BOOL, BOOL) {
     return CSoftwareTexture::Create(width, height, colorFormat, data);
 }
 
-void CSoftwareGraphics::DrawSprite(Texture* texture, DWORD color, float x, float y, float x2,
-                                   float y2) {
+void CSoftwareGraphics::DrawSprite(Texture* texture, DWORD color, float x, float y, float x2, float y2) {
     CSoftwareTexture* own = dynamic_cast<CSoftwareTexture*>(texture);
     if (!own) return;
     CLockGuard guard(m_lock);
     // Lock order: graphics, then texture (uploads take the texture lock alone).
     CLockGuard pixels(own->PixelLock());
     SpriteFrame frame = {m_frame.data(), m_width, m_height};
-    SpriteTexels texels = {own->Pixels(), own->GetWidth(), own->GetHeight(), own->Pitch(),
-                           own->IsBGRA()};
+    SpriteTexels texels = {own->Pixels(), own->GetWidth(), own->GetHeight(), own->Pitch(), own->IsBGRA()};
     m_rasterizer.Draw(frame, texels, m_crop, color, x, y, x2, y2);
 }
 

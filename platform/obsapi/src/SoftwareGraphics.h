@@ -21,8 +21,8 @@ public:
     void ClearRenderTarget(DWORD color) override;
     void GetRenderSize(Vect2& size) const override;
     bool IsSoftware() const override { return true; }
-    Texture* NewTexture(unsigned width, unsigned height, GSColorFormat colorFormat,
-                        const void* data, BOOL buildMipMaps, BOOL isStatic) override;
+    Texture* NewTexture(unsigned width, unsigned height, GSColorFormat colorFormat, const void* data, BOOL buildMipMaps,
+                        BOOL isStatic) override;
     // Draws only textures this library made; others are skipped.
     void DrawSprite(Texture* texture, DWORD color, float x, float y, float x2, float y2) override;
     void SetDrawCrop(float left, float top, float right, float bottom) override;

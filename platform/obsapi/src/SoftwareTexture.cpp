@@ -5,24 +5,20 @@
 #include <malloc.h>
 #include <new>
 
-CSoftwareTexture* CSoftwareTexture::Create(unsigned width, unsigned height, GSColorFormat format,
-                                           const void* data) {
+CSoftwareTexture* CSoftwareTexture::Create(unsigned width, unsigned height, GSColorFormat format, const void* data) {
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return nullptr;
     if (format != GS_RGBA && format != GS_BGRA) return nullptr;
     const size_t bytes = static_cast<size_t>(width) * height * 4;  // at most 1 GiB
     BYTE* pixels = static_cast<BYTE*>(_aligned_malloc(bytes, 16));
     if (!pixels) return nullptr;
-    if (data)
-        memcpy(pixels, data, bytes);
-    else
-        memset(pixels, 0, bytes);
+    if (data) memcpy(pixels, data, bytes);
+    else memset(pixels, 0, bytes);
     CSoftwareTexture* texture = new (std::nothrow) CSoftwareTexture(width, height, format, pixels);
     if (!texture) _aligned_free(pixels);
     return texture;
 }
 
-CSoftwareTexture::CSoftwareTexture(unsigned width, unsigned height, GSColorFormat format,
-                                   BYTE* pixels)
+CSoftwareTexture::CSoftwareTexture(unsigned width, unsigned height, GSColorFormat format, BYTE* pixels)
     : m_width(width), m_height(height), m_format(format), m_pixels(pixels) {}
 
 CSoftwareTexture::~CSoftwareTexture() {
@@ -41,10 +37,22 @@ void CSoftwareTexture::UploadImage(const void* data, GSImageFormat imageFormat, 
     bool sourceBGR;
     bool opaque;
     switch (imageFormat) {
-    case GS_IMAGEFORMAT_RGBA: sourceBGR = false; opaque = false; break;
-    case GS_IMAGEFORMAT_RGBX: sourceBGR = false; opaque = true; break;
-    case GS_IMAGEFORMAT_BGRA: sourceBGR = true; opaque = false; break;
-    case GS_IMAGEFORMAT_BGRX: sourceBGR = true; opaque = true; break;
+    case GS_IMAGEFORMAT_RGBA:
+        sourceBGR = false;
+        opaque = false;
+        break;
+    case GS_IMAGEFORMAT_RGBX:
+        sourceBGR = false;
+        opaque = true;
+        break;
+    case GS_IMAGEFORMAT_BGRA:
+        sourceBGR = true;
+        opaque = false;
+        break;
+    case GS_IMAGEFORMAT_BGRX:
+        sourceBGR = true;
+        opaque = true;
+        break;
     default: return;
     }
     const bool swap = sourceBGR != IsBGRA();

@@ -15,8 +15,7 @@ public:
     // Null for a side of 0 or above kMaxSide, a colour format other than GS_RGBA
     // and GS_BGRA, or no memory. `data`, when given, holds the first picture in
     // the texture's own layout.
-    static CSoftwareTexture* Create(unsigned width, unsigned height, GSColorFormat format,
-                                    const void* data);
+    static CSoftwareTexture* Create(unsigned width, unsigned height, GSColorFormat format, const void* data);
     static const unsigned kMaxSide = 16384;
 
     ~CSoftwareTexture();

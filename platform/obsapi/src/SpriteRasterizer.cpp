@@ -14,9 +14,8 @@ inline DWORD Channel(float value) {
 
 }  // namespace
 
-bool CSpriteRasterizer::BuildTaps(double start, double end, unsigned texels, double cropLow,
-                                  double cropHigh, unsigned frameSize, std::vector<Tap>& taps,
-                                  unsigned& firstPixel) {
+bool CSpriteRasterizer::BuildTaps(double start, double end, unsigned texels, double cropLow, double cropHigh,
+                                  unsigned frameSize, std::vector<Tap>& taps, unsigned& firstPixel) {
     taps.clear();
     const double extent = end - start;
     if (!std::isfinite(start) || !std::isfinite(extent) || extent == 0.0) return false;
@@ -49,16 +48,13 @@ bool CSpriteRasterizer::BuildTaps(double start, double end, unsigned texels, dou
     return true;
 }
 
-void CSpriteRasterizer::Draw(const SpriteFrame& frame, const SpriteTexels& texels,
-                             const SpriteCrop& crop, DWORD color, float x, float y, float x2,
-                             float y2) {
+void CSpriteRasterizer::Draw(const SpriteFrame& frame, const SpriteTexels& texels, const SpriteCrop& crop, DWORD color,
+                             float x, float y, float x2, float y2) {
     if (!frame.pixels || !texels.pixels || texels.width == 0 || texels.height == 0) return;
     unsigned firstColumn = 0;
     unsigned firstRow = 0;
-    if (!BuildTaps(x, x2, texels.width, Margin(crop.left), Margin(crop.right), frame.width,
-                   m_columns, firstColumn) ||
-        !BuildTaps(y, y2, texels.height, Margin(crop.top), Margin(crop.bottom), frame.height,
-                   m_rows, firstRow))
+    if (!BuildTaps(x, x2, texels.width, Margin(crop.left), Margin(crop.right), frame.width, m_columns, firstColumn) ||
+        !BuildTaps(y, y2, texels.height, Margin(crop.top), Margin(crop.bottom), frame.height, m_rows, firstRow))
         return;
 
     const float tintA = ((color >> 24) & 0xFF) / 255.0f;
@@ -100,10 +96,8 @@ void CSpriteRasterizer::Draw(const SpriteFrame& frame, const SpriteTexels& texel
             const float sb = (p00[blue] * a00 + p01[blue] * a01 + p10[blue] * a10 + p11[blue] * a11) * scaleB;
             const float keep = 1.0f - alpha / 255.0f;
             const DWORD d = *out;
-            *out = Channel(alpha + ((d >> 24) & 0xFF) * keep) << 24 |
-                   Channel(sr + ((d >> 16) & 0xFF) * keep) << 16 |
-                   Channel(sg + ((d >> 8) & 0xFF) * keep) << 8 |
-                   Channel(sb + (d & 0xFF) * keep);
+            *out = Channel(alpha + ((d >> 24) & 0xFF) * keep) << 24 | Channel(sr + ((d >> 16) & 0xFF) * keep) << 16 |
+                   Channel(sg + ((d >> 8) & 0xFF) * keep) << 8 | Channel(sb + (d & 0xFF) * keep);
             ++out;
         }
     }

@@ -19,7 +19,7 @@ struct SpriteTexels {
     unsigned width;
     unsigned height;
     unsigned pitch;
-    bool bgra;           // B, G, R, A in memory; else R, G, B, A
+    bool bgra;  // B, G, R, A in memory; else R, G, B, A
 };
 
 // Texture pixels cut from each side; the box shrinks in proportion.
@@ -31,8 +31,8 @@ class CSpriteRasterizer {
 public:
     // (x, y)-(x2, y2) is where the whole uncropped texture would go; x2 < x or
     // y2 < y mirrors it.
-    void Draw(const SpriteFrame& frame, const SpriteTexels& texels, const SpriteCrop& crop,
-              DWORD color, float x, float y, float x2, float y2);
+    void Draw(const SpriteFrame& frame, const SpriteTexels& texels, const SpriteCrop& crop, DWORD color, float x,
+              float y, float x2, float y2);
 
 private:
     // One output column or row: the two texels it blends and the weight of the second.
@@ -42,9 +42,8 @@ private:
         float weight;
     };
 
-    static bool BuildTaps(double start, double end, unsigned texels, double cropLow,
-                          double cropHigh, unsigned frameSize, std::vector<Tap>& taps,
-                          unsigned& firstPixel);
+    static bool BuildTaps(double start, double end, unsigned texels, double cropLow, double cropHigh,
+                          unsigned frameSize, std::vector<Tap>& taps, unsigned& firstPixel);
 
     std::vector<Tap> m_columns;
     std::vector<Tap> m_rows;

@@ -54,8 +54,7 @@ HANDLE OSCreateThread(XTHREAD procedure, LPVOID parameter) {
     if (!procedure) return nullptr;
     HANDLE thread = CreateThread(nullptr, 0, procedure, parameter, 0, nullptr);
     HANDLE own = nullptr;
-    if (thread &&
-        DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own, SYNCHRONIZE, FALSE, 0)) {
+    if (thread && DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own, SYNCHRONIZE, FALSE, 0)) {
         EnterCriticalSection(MadeLock());
         ForgetEndedThreads();
         try {

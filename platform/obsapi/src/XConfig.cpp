@@ -15,8 +15,8 @@ const DWORD kMaxFileSize = 64u * 1024 * 1024;
 enum class ReadResult { Read, Missing, Failed };
 
 ReadResult ReadWholeFile(const std::wstring& path, std::vector<char>& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
@@ -28,8 +28,7 @@ ReadResult ReadWholeFile(const std::wstring& path, std::vector<char>& bytes) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
         if (bytes.empty() ||
-            (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-             read == bytes.size()))
+            (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size()))
             result = ReadResult::Read;
     }
     CloseHandle(file);
@@ -38,15 +37,14 @@ ReadResult ReadWholeFile(const std::wstring& path, std::vector<char>& bytes) {
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
     std::wstring temporary = path + L".tmp";
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
               written == bytes.size() && FlushFileBuffers(file);
     CloseHandle(file);
-    if (ok) ok = MoveFileExW(temporary.c_str(), path.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (ok) ok = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!ok) DeleteFileW(temporary.c_str());
     return ok;
 }
@@ -74,13 +72,9 @@ bool XConfig::Open(CTSTR path) {
     d->path = path;
     std::vector<char> bytes;
     switch (ReadWholeFile(d->path, bytes)) {
-    case ReadResult::Missing:
-        return true;
-    case ReadResult::Failed:
-        d->keepBrokenFile = true;
-        return false;
-    case ReadResult::Read:
-        break;
+    case ReadResult::Missing: return true;
+    case ReadResult::Failed: d->keepBrokenFile = true; return false;
+    case ReadResult::Read: break;
     }
     if (ReadSettingsText(bytes.data(), bytes.size(), d->root)) return true;
     d->keepBrokenFile = true;

@@ -38,8 +38,7 @@ std::wstring Escape(const std::wstring& text, bool isName) {
             out += text[++i];
         } else if (IsHigh(c) || IsLow(c)) {
             AppendCode(out, c);  // UTF-8 cannot carry it
-        } else if (isName && (c == L'=' || (i == 0 && (c == L' ' || c == L'[' || c == L']' ||
-                                                       c == L'#')))) {
+        } else if (isName && (c == L'=' || (i == 0 && (c == L' ' || c == L'[' || c == L']' || c == L'#')))) {
             AppendCode(out, c);
         } else {
             out += c;
@@ -66,10 +65,26 @@ std::wstring Unescape(const std::wstring& text, size_t from, size_t to, bool& br
             continue;
         }
         wchar_t next = i + 1 < to ? text[i + 1] : 0;
-        if (next == L'\\') { out += L'\\'; ++i; continue; }
-        if (next == L'n') { out += L'\n'; ++i; continue; }
-        if (next == L'r') { out += L'\r'; ++i; continue; }
-        if (next == L't') { out += L'\t'; ++i; continue; }
+        if (next == L'\\') {
+            out += L'\\';
+            ++i;
+            continue;
+        }
+        if (next == L'n') {
+            out += L'\n';
+            ++i;
+            continue;
+        }
+        if (next == L'r') {
+            out += L'\r';
+            ++i;
+            continue;
+        }
+        if (next == L't') {
+            out += L'\t';
+            ++i;
+            continue;
+        }
         if (next == L'u' && i + 6 <= to) {
             int value = 0;
             bool ok = true;
@@ -113,8 +128,8 @@ std::string WriteSettingsText(const XElement* root) {
 
 bool ReadSettingsText(const char* data, size_t size, XElement* root) {
     bool broken = false;
-    if (size >= 3 && static_cast<unsigned char>(data[0]) == 0xEF &&
-        static_cast<unsigned char>(data[1]) == 0xBB && static_cast<unsigned char>(data[2]) == 0xBF) {
+    if (size >= 3 && static_cast<unsigned char>(data[0]) == 0xEF && static_cast<unsigned char>(data[1]) == 0xBB &&
+        static_cast<unsigned char>(data[2]) == 0xBF) {
         data += 3;
         size -= 3;
     }

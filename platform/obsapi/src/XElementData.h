@@ -18,9 +18,9 @@ struct XItem {
 struct XElement::Data {
     std::wstring name;
     XElement* parent = nullptr;
-    std::vector<XElement*> children;             // owned
-    std::vector<std::unique_ptr<XItem>> items;   // in the order they were first set; each
-                                                 // value stays put while others are added
+    std::vector<XElement*> children;            // owned
+    std::vector<std::unique_ptr<XItem>> items;  // in the order they were first set; each
+                                                // value stays put while others are added
 };
 
 struct XElementAccess {

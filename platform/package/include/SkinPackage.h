@@ -44,8 +44,7 @@ public:
     // archive, no such entry, an empty or oversized entry, damaged data, a bad
     // checksum) false with *data null and *size 0, and nothing left allocated.
     // Not for two threads at once: the archive keeps the entry being read.
-    bool ReadEntry(const char* name, const SkinEntryAllocator& allocator,
-                   unsigned char** data, size_t* size);
+    bool ReadEntry(const char* name, const SkinEntryAllocator& allocator, unsigned char** data, size_t* size);
 
     // The names of the archive's entries, in its order (empty when none is
     // open or its directory cannot be read to the end).

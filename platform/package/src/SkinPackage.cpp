@@ -33,9 +33,7 @@ uLong ZCALLBACK MemRead(voidpf /*opaque*/, voidpf stream, void* buf, uLong size)
 
 uLong ZCALLBACK MemWrite(voidpf, voidpf, const void*, uLong) { return 0; }
 
-ZPOS64_T ZCALLBACK MemTell(voidpf /*opaque*/, voidpf stream) {
-    return static_cast<MemoryFile*>(stream)->position;
-}
+ZPOS64_T ZCALLBACK MemTell(voidpf /*opaque*/, voidpf stream) { return static_cast<MemoryFile*>(stream)->position; }
 
 // Positions outside the buffer are refused rather than clamped, so that a
 // header pointing past the end fails where it is read.
@@ -54,9 +52,7 @@ long ZCALLBACK MemSeek(voidpf /*opaque*/, voidpf stream, ZPOS64_T offset, int or
 }
 
 int ZCALLBACK MemClose(voidpf, voidpf) { return 0; }
-int ZCALLBACK MemError(voidpf /*opaque*/, voidpf stream) {
-    return static_cast<MemoryFile*>(stream)->shortRead ? 1 : 0;
-}
+int ZCALLBACK MemError(voidpf /*opaque*/, voidpf stream) { return static_cast<MemoryFile*>(stream)->shortRead ? 1 : 0; }
 
 // The reader compares names ignoring ASCII case with this setting on every
 // platform (1 would be case-sensitive, 0 the platform's habit).
@@ -95,8 +91,8 @@ void CSkinPackage::Close() {
     m_file = MemoryFile();
 }
 
-bool CSkinPackage::ReadEntry(const char* name, const SkinEntryAllocator& allocator,
-                             unsigned char** data, size_t* size) {
+bool CSkinPackage::ReadEntry(const char* name, const SkinEntryAllocator& allocator, unsigned char** data,
+                             size_t* size) {
     if (data) *data = nullptr;
     if (size) *size = 0;
     if (!data || !size || !name || !*name || !m_zip) return false;
@@ -110,8 +106,7 @@ bool CSkinPackage::ReadEntry(const char* name, const SkinEntryAllocator& allocat
     if (unzLocateFile(zip, entry.c_str(), kIgnoreCase) != UNZ_OK) return false;
 
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return false;
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
     // Encrypted entries cannot be read here (the reader is built without
     // decryption and would hand out the cipher text).
     if (info.flag & 1) return false;

@@ -30,10 +30,10 @@
 
 // Event codes handed to IRVPlayerCallback::OnPlayerEvent.
 enum RVPlayerEvent {
-    RVPLAYER_EVENT_STOPPED = 3,       // StopPlay ended playback
-    RVPLAYER_EVENT_FIRST_FRAME = 6,   // the first picture after Play was delivered
-    RVPLAYER_EVENT_ENDED = 8,         // the stream ended normally
-    RVPLAYER_EVENT_LOST = 9,          // the stream broke off or sent nothing for 5 s
+    RVPLAYER_EVENT_STOPPED = 3,      // StopPlay ended playback
+    RVPLAYER_EVENT_FIRST_FRAME = 6,  // the first picture after Play was delivered
+    RVPLAYER_EVENT_ENDED = 8,        // the stream ended normally
+    RVPLAYER_EVENT_LOST = 9,         // the stream broke off or sent nothing for 5 s
 };
 
 // What the player calls. Pictures are rows of width x 4 bytes without gap, in
@@ -74,8 +74,8 @@ public:
     virtual void SetCallback(IRVPlayerCallback* callback) = 0;
 };
 
-typedef bool (__cdecl* PFN_CreatePlayerInstance)(IRVPlayer** player, HWND window, int reserved, int bufferMs);
-typedef void (__cdecl* PFN_PurePlayerInstance)(IRVPlayer* player);
+typedef bool(__cdecl* PFN_CreatePlayerInstance)(IRVPlayer** player, HWND window, int reserved, int bufferMs);
+typedef void(__cdecl* PFN_PurePlayerInstance)(IRVPlayer* player);
 
 #ifdef RVPLAYER_BUILDING
 #define RVPLAYER_API extern "C" __declspec(dllexport)

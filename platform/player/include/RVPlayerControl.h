@@ -7,5 +7,5 @@
 // How long a stream may stay silent before it is reported lost (event 9); also
 // bounds connecting and waiting for the response headers. Applies to playbacks
 // started afterwards; 0 restores the default of 5000 ms.
-typedef void (__cdecl* PFN_RVPlayerControl_SetStallTimeout)(DWORD milliseconds);
+typedef void(__cdecl* PFN_RVPlayerControl_SetStallTimeout)(DWORD milliseconds);
 RVPLAYER_API void __cdecl RVPlayerControl_SetStallTimeout(DWORD milliseconds);

@@ -60,6 +60,6 @@ private:
     HANDLE m_idle;            // manual reset; set while no call is in flight
     IRVPlayerCallback* m_callback = nullptr;
     unsigned m_generation = 0;
-    DWORD m_caller = 0;       // thread inside a call, 0 when none
-    int m_depth = 0;          // nested calls of that thread (StopPlay inside a callback)
+    DWORD m_caller = 0;  // thread inside a call, 0 when none
+    int m_depth = 0;     // nested calls of that thread (StopPlay inside a callback)
 };

@@ -49,8 +49,8 @@ bool CHttpStream::Open(const std::wstring& url, DWORD timeoutMs) {
     m_contentType.clear();
     wchar_t type[512];
     DWORD typeBytes = sizeof(type);
-    if (WinHttpQueryHeaders(m_request, WINHTTP_QUERY_CONTENT_TYPE, WINHTTP_HEADER_NAME_BY_INDEX, type,
-                            &typeBytes, WINHTTP_NO_HEADER_INDEX)) {
+    if (WinHttpQueryHeaders(m_request, WINHTTP_QUERY_CONTENT_TYPE, WINHTTP_HEADER_NAME_BY_INDEX, type, &typeBytes,
+                            WINHTTP_NO_HEADER_INDEX)) {
         const DWORD length = typeBytes / sizeof(wchar_t);
         for (DWORD i = 0; i < length && type[i]; ++i) {
             m_contentType.push_back(type[i] < 0x80 ? static_cast<char>(type[i]) : '?');

@@ -39,12 +39,12 @@ bool CJpegDecoder::Decode(const uint8_t* data, size_t size) {
     win32::ComHold<IWICFormatConverter> converter;
     if (FAILED(m_factory->CreateFormatConverter(converter.Out()))) return false;
     bool swapRedBlue = false;
-    if (FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone, nullptr,
-                                     0.0, WICBitmapPaletteTypeCustom))) {
+    if (FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                     WICBitmapPaletteTypeCustom))) {
         win32::ComHold<IWICFormatConverter> bgra;
         if (FAILED(m_factory->CreateFormatConverter(bgra.Out()))) return false;
-        if (FAILED(bgra->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
-                                    0.0, WICBitmapPaletteTypeCustom)))
+        if (FAILED(bgra->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                    WICBitmapPaletteTypeCustom)))
             return false;
         std::swap(*converter.Out(), *bgra.Out());
         swapRedBlue = true;

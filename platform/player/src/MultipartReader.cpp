@@ -95,8 +95,8 @@ std::string BoundaryFromContentType(const std::string& contentType) {
         }
         size_t valueEnd = contentType.find_first_of("; \t", valueStart);
         if (name == "boundary") {
-            return contentType.substr(valueStart, valueEnd == std::string::npos ? std::string::npos
-                                                                                  : valueEnd - valueStart);
+            return contentType.substr(valueStart,
+                                      valueEnd == std::string::npos ? std::string::npos : valueEnd - valueStart);
         }
         pos = next;
     }
@@ -128,9 +128,7 @@ uint8_t* CMultipartReader::Reserve(size_t bytes) {
     return m_buffer.data() + m_end;
 }
 
-void CMultipartReader::Commit(size_t bytes) {
-    m_end = std::min(m_end + bytes, m_buffer.size());
-}
+void CMultipartReader::Commit(size_t bytes) { m_end = std::min(m_end + bytes, m_buffer.size()); }
 
 void CMultipartReader::Append(const uint8_t* data, size_t bytes) {
     if (bytes == 0) return;
@@ -194,12 +192,12 @@ bool CMultipartReader::FindDelimiter(size_t from, Delimiter* found) const {
 bool CMultipartReader::LearnBoundary() {
     size_t pos = std::max(m_scan, m_begin);
     while (pos < m_end) {
-        const uint8_t* lineFeed = static_cast<const uint8_t*>(
-            std::memchr(m_buffer.data() + pos, '\n', m_end - pos));
+        const uint8_t* lineFeed = static_cast<const uint8_t*>(std::memchr(m_buffer.data() + pos, '\n', m_end - pos));
         if (!lineFeed) break;
         size_t nl = static_cast<size_t>(lineFeed - m_buffer.data());
         if (nl - pos > 2 && m_buffer[pos] == '-' && m_buffer[pos + 1] == '-' && IsLineStart(pos)) {
-            std::string token = Trim(std::string(reinterpret_cast<const char*>(m_buffer.data()) + pos + 2, nl - pos - 2));
+            std::string token = Trim(
+                std::string(reinterpret_cast<const char*>(m_buffer.data()) + pos + 2, nl - pos - 2));
             if (!token.empty() && token.size() <= kMaxBoundaryLength) {
                 m_boundary = token;
                 Consume(pos);
@@ -218,8 +216,7 @@ bool CMultipartReader::LearnBoundary() {
 CMultipartReader::Result CMultipartReader::Next(Part* part) {
     for (;;) {
         switch (m_state) {
-        case kDone:
-            return kEnd;
+        case kDone: return kEnd;
         case kSeekBoundary: {
             if (m_boundary.empty() && !LearnBoundary()) return kNeedMore;
             Result result = SeekBoundary();
@@ -229,8 +226,7 @@ CMultipartReader::Result CMultipartReader::Next(Part* part) {
         case kHeaders:
             if (ReadHeaders() == kNeedMore) return kNeedMore;
             break;
-        case kBody:
-            return ReadBody(part);
+        case kBody: return ReadBody(part);
         }
     }
 }

@@ -22,7 +22,7 @@ public:
     struct Part {
         const uint8_t* data = nullptr;  // inside the reader; valid until the next Reserve/Append
         size_t size = 0;
-        bool isImage = false;           // Content-Type image/jpeg, or no Content-Type at all
+        bool isImage = false;  // Content-Type image/jpeg, or no Content-Type at all
     };
 
     // A part larger than this is dropped whole, and the reader waits for the next
@@ -84,12 +84,12 @@ private:
     std::string m_boundary;
     size_t m_maxPart;
     std::vector<uint8_t> m_buffer;
-    size_t m_begin = 0;           // first byte not consumed
-    size_t m_end = 0;             // end of the received bytes
+    size_t m_begin = 0;  // first byte not consumed
+    size_t m_end = 0;    // end of the received bytes
     uint8_t m_byteBeforeBegin = '\n';
-    size_t m_assumedLineStart;    // where a boundary counts as a line start even without a line feed
+    size_t m_assumedLineStart;  // where a boundary counts as a line start even without a line feed
     State m_state = kSeekBoundary;
-    size_t m_scan = 0;            // where the next boundary search starts
+    size_t m_scan = 0;  // where the next boundary search starts
     size_t m_headersStart = 0;
     size_t m_bodyStart = 0;
     long long m_contentLength = -1;

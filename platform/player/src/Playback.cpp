@@ -25,8 +25,8 @@ CPlayback::CPlayback(const std::wstring& url, std::shared_ptr<CCallbackGate> gat
 
 bool CPlayback::Start(const std::shared_ptr<CPlayback>& playback) {
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCWSTR>(&CPlayback::ThreadMain), &module))
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&CPlayback::ThreadMain),
+                            &module))
         return false;
     ThreadStart* start = new (std::nothrow) ThreadStart{playback, module};
     if (!start) {
@@ -64,9 +64,8 @@ void CPlayback::Run() {
     const int event = Stream();
     m_state.store(event == RVPLAYER_EVENT_ENDED ? kEnded : kLost);
     if (event) {
-        m_gate->Call(&m_run, true, [event](IRVPlayerCallback* callback, unsigned) {
-            callback->OnPlayerEvent(event, 0, 0, 0);
-        });
+        m_gate->Call(&m_run, true,
+                     [event](IRVPlayerCallback* callback, unsigned) { callback->OnPlayerEvent(event, 0, 0, 0); });
     }
 }
 

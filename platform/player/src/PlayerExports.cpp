@@ -17,12 +17,8 @@ RVPLAYER_API bool __cdecl CreatePlayerInstance(IRVPlayer** player, HWND window, 
     return true;
 }
 
-RVPLAYER_API void __cdecl PurePlayerInstance(IRVPlayer* player) {
-    delete static_cast<CRVPlayerInstance*>(player);
-}
+RVPLAYER_API void __cdecl PurePlayerInstance(IRVPlayer* player) { delete static_cast<CRVPlayerInstance*>(player); }
 
-RVPLAYER_API void __cdecl RVPlayerControl_SetStallTimeout(DWORD milliseconds) {
-    SetStallTimeoutMs(milliseconds);
-}
+RVPLAYER_API void __cdecl RVPlayerControl_SetStallTimeout(DWORD milliseconds) { SetStallTimeoutMs(milliseconds); }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -96,16 +96,16 @@ void Answer(const char* endpoint, const char* body, char* answer) {
         }
     } else if (lstrcmpA(endpoint, "modifyapplystatus.php") == 0) {
         g_guestLinked = FormInt(body, "operation", 0) == 1;
-        lstrcpyA(answer, "{\"rs\":1,\"data\":{\"result\":\"1\",\"token\":\"tok-7\",\"push_url\":\"\","
-                         "\"apply_tavrel_id\":\"guest7\"}}");
+        lstrcpyA(answer,
+                 "{\"rs\":1,\"data\":{\"result\":\"1\",\"token\":\"tok-7\",\"push_url\":\"\","
+                 "\"apply_tavrel_id\":\"guest7\"}}");
     } else if (lstrcmpA(endpoint, "getvideoinfo.php") == 0) {
         if (g_guestLinked)
             wsprintfA(answer,
                       "{\"rs\":1,\"data\":{\"child_video\":\"2\",\"child_video_url\":\"%s\","
                       "\"child_owner\":\"guest7\"}}",
                       kGuestUrl);
-        else
-            lstrcpyA(answer, "{\"rs\":1,\"data\":{\"child_video\":\"1\"}}");
+        else lstrcpyA(answer, "{\"rs\":1,\"data\":{\"child_video\":\"1\"}}");
     } else if (lstrcmpA(endpoint, "childvideowindowinfo.php") == 0) {
         lstrcpyA(answer, "{\"rs\":1,\"data\":{\"result\":\"1\"}}");
     } else {

@@ -16,8 +16,8 @@ namespace {
 bool PlayerState(MsvcHostPlayerLog* log) {
     HMODULE player = GetModuleHandleW(L"RVPlayer.dll");
     typedef void (*StateFn)(MsvcHostPlayerLog*);
-    StateFn state = player ? reinterpret_cast<StateFn>(reinterpret_cast<void*>(
-                                 GetProcAddress(player, "MsvcHostPlayerState")))
+    StateFn state = player ? reinterpret_cast<StateFn>(
+                                 reinterpret_cast<void*>(GetProcAddress(player, "MsvcHostPlayerState")))
                            : nullptr;
     if (!state) return false;
     state(log);
@@ -27,8 +27,8 @@ bool PlayerState(MsvcHostPlayerLog* log) {
 bool PlayerEvent(int type) {
     HMODULE player = GetModuleHandleW(L"RVPlayer.dll");
     typedef BOOL (*EventFn)(int);
-    EventFn event = player ? reinterpret_cast<EventFn>(reinterpret_cast<void*>(
-                                 GetProcAddress(player, "MsvcHostPlayerEvent")))
+    EventFn event = player ? reinterpret_cast<EventFn>(
+                                 reinterpret_cast<void*>(GetProcAddress(player, "MsvcHostPlayerEvent")))
                            : nullptr;
     return event && event(type);
 }
@@ -79,8 +79,7 @@ void RunGuestPictures(HostContext& host) {
           "  with the console window, 0 and 500");
     const UINT_PTR source = reinterpret_cast<UINT_PTR>(host.source);
     const UINT_PTR callback = reinterpret_cast<UINT_PTR>(log.callback);
-    Check(callback > source && callback - source < 4096,
-          "SetCallback (slot 16) got the source's player-callback side");
+    Check(callback > source && callback - source < 4096, "SetCallback (slot 16) got the source's player-callback side");
     Check(log.playCalls == 1 && log.playMode == 2 && TextContains(log.playUrl, "/live/guest7.mjpg"),
           "Play (slot 2) with the guest's address and mode 2 (%s)", log.playUrl);
     Check(log.framesSent == 3 && log.isExternalRender == 0 && log.isFrameCopyAllowed == 1,
@@ -98,8 +97,7 @@ void RunGuestPictures(HostContext& host) {
     const TextureRecord& video = host.graphics->Record(host.video);
     Check(video.uploads == 3 && video.lastUploadFormat == GS_IMAGEFORMAT_RGBA && video.lastUploadPitch == 256 &&
               AllPixels(video, kMsvcHostPicturePixel),
-          "OnVideoFrame (slot 1): each picture uploaded whole, format 4, 256 bytes a row (%d uploads)",
-          video.uploads);
+          "OnVideoFrame (slot 1): each picture uploaded whole, format 4, 256 bytes a row (%d uploads)", video.uploads);
     XElement* data = host.item->GetElement(L"data");
     Check(data->GetInt(L"width") == 64 && data->GetInt(L"height") == 48, "the new size is stored in data");
     Check(host.wnd->sizeChanges == 2 && host.wnd->sizeChangeWindow == host.console,
@@ -119,8 +117,9 @@ void RunGuestPictures(HostContext& host) {
     Check(video.maps == 1 && video.unmaps == 1 && AllPixels(video, zero),
           "MapPixels / UnmapPixels (slots 5, 6) blank the video texture");
     mark = DrawSource(host, 0, 0, 480, 320);
-    Check(host.graphics->EventCount() - mark == 4 && IsSprite(host.graphics->Event(mark), host.backdrop, 0, 0, 480, 320),
-          "Draw after event 8: the placeholder again");
+    Check(
+        host.graphics->EventCount() - mark == 4 && IsSprite(host.graphics->Event(mark), host.backdrop, 0, 0, 480, 320),
+        "Draw after event 8: the placeholder again");
 }
 
 void RunCaptureType(HostContext& host) {

@@ -49,12 +49,10 @@ private:
 
 }  // namespace
 
-RecordingGraphics::RecordingGraphics() : m_events(0), m_textures(0) {
-    InitializeCriticalSection(&m_lock);
-}
+RecordingGraphics::RecordingGraphics() : m_events(0), m_textures(0) { InitializeCriticalSection(&m_lock); }
 
-Texture* RecordingGraphics::NewTexture(unsigned width, unsigned height, GSColorFormat colorFormat,
-                                       const void*, BOOL, BOOL) {
+Texture* RecordingGraphics::NewTexture(unsigned width, unsigned height, GSColorFormat colorFormat, const void*, BOOL,
+                                       BOOL) {
     EnterCriticalSection(&m_lock);
     Texture* texture = nullptr;
     if (m_textures < kMaxTextures) {

@@ -25,7 +25,7 @@ struct GraphicsEvent {
     GraphicsCall call;
     int texture;  // index into the texture records, -1 for none
     DWORD color;
-    float v[4];   // x, y, x2, y2 or the four crop margins
+    float v[4];  // x, y, x2, y2 or the four crop margins
 };
 
 class RecordingGraphics final : public GraphicsSystem {
@@ -37,8 +37,8 @@ public:
     void ClearRenderTarget(DWORD) override {}
     void GetRenderSize(Vect2& size) const override { size = Vect2(1280.0f, 720.0f); }
     bool IsSoftware() const override { return true; }
-    Texture* NewTexture(unsigned width, unsigned height, GSColorFormat colorFormat, const void* data,
-                        BOOL buildMipMaps, BOOL isStatic) override;
+    Texture* NewTexture(unsigned width, unsigned height, GSColorFormat colorFormat, const void* data, BOOL buildMipMaps,
+                        BOOL isStatic) override;
     void DrawSprite(Texture* texture, DWORD color, float x, float y, float x2, float y2) override;
     void SetDrawCrop(float left, float top, float right, float bottom) override;
 

@@ -29,8 +29,8 @@ HWND MakeHostWindow() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"MsvcHostWindow";
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"MSVC host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900,
-                                  700, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"MSVC host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
     Pump(50);
     return window;
 }

@@ -44,8 +44,8 @@ void HostWndCallback::SetCaption(HWND console, CTSTR text) {
     lstrcpynW(caption, text ? text : L"", 128);
 }
 
-void HostWndCallback::AddCaptionButton(HWND console, CTSTR name, CTSTR text, const RECT& rect,
-                                       CAPTIONBUTTONPROC click, void* context) {
+void HostWndCallback::AddCaptionButton(HWND console, CTSTR name, CTSTR text, const RECT& rect, CAPTIONBUTTONPROC click,
+                                       void* context) {
     ++buttons;
     buttonWindow = console;
     lstrcpynW(buttonName, name ? name : L"", 64);

@@ -18,8 +18,8 @@ bool Resolve(HMODULE module, const char* name, Function& function) {
 // the library's own export, and none may be a GCC name.
 bool CheckHostImports(HMODULE module) {
     BYTE* base = reinterpret_cast<BYTE*>(module);
-    const IMAGE_NT_HEADERS* nt =
-        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     int imports = 0, wrong = 0, gccNames = 0;
     for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); d->Name; ++d) {
@@ -50,8 +50,7 @@ bool CheckHostImports(HMODULE module) {
 
 bool PluginModule::Load(const wchar_t* path) {
     module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!Check(module != nullptr, "LoadLibraryExW of VelaroPlugin.dll (error %u)",
-               module ? 0u : GetLastError()))
+    if (!Check(module != nullptr, "LoadLibraryExW of VelaroPlugin.dll (error %u)", module ? 0u : GetLastError()))
         return false;
     if (!CheckHostImports(module)) return false;
     int found = 0;

@@ -56,10 +56,8 @@ void CheckRequest(const char* endpoint, const char* bodyPart, const char* wholeB
     wsprintfA(expectedUrl, "%spcapi/%s", MsvcHostApiBase(), endpoint);
     Check(lstrcmpA(url, expectedUrl) == 0 && method == 1 && type == 1, "  to %s with 1, 1 (got %s, %d, %d)",
           expectedUrl, url, method, type);
-    if (wholeBody)
-        Check(lstrcmpA(body, wholeBody) == 0, "  body \"%s\" (got \"%s\")", wholeBody, body);
-    else
-        PrintF("     body \"%s\"\r\n", body);
+    if (wholeBody) Check(lstrcmpA(body, wholeBody) == 0, "  body \"%s\" (got \"%s\")", wholeBody, body);
+    else PrintF("     body \"%s\"\r\n", body);
 }
 
 bool SameCaption(HostContext& host, const wchar_t* text) { return SameText(host.wnd->caption, text); }
@@ -170,8 +168,8 @@ void RunSource(HostContext& host) {
     host.item = MsvcHostNewRootElement(L"item");
     Check(host.api->configure(host.item, true), "ConfigureSource answers true");
     XElement* data = host.item->GetElement(L"data");
-    Check(data && host.item->GetInt(L"cx") == 480 && host.item->GetInt(L"cy") == 320 &&
-              data->GetInt(L"width") == 480 && data->GetInt(L"height") == 320,
+    Check(data && host.item->GetInt(L"cx") == 480 && host.item->GetInt(L"cy") == 320 && data->GetInt(L"width") == 480 &&
+              data->GetInt(L"height") == 320,
           "ConfigureSource made data 480 x 320 and the item's cx, cy");
     if (!data) return;
 
@@ -213,7 +211,8 @@ void RunConsole(HostContext& host) {
               help.bottom == 34 && wnd.buttonClick && wnd.buttonContext,
           "AddCaptionButton (slot 2): btn_help, 使用帮助, {206, 10, 264, 34}, a click callback");
 
-    Check(wnd.captionWindow == host.console && SameCaption(host, L"连线申请人(0)"), "SetCaption (slot 0): no applicant yet");
+    Check(wnd.captionWindow == host.console && SameCaption(host, L"连线申请人(0)"),
+          "SetCaption (slot 0): no applicant yet");
 
     MsvcHostViewerApplies();
     CaptionWait wait = {&host, L"连线申请人(1)"};

@@ -17,7 +17,7 @@ struct HostContext {
     HostWndCallback* wnd = nullptr;
     HWND window = nullptr;
     PluginModule* plugin = nullptr;
-    XElement* item = nullptr;     // the scene item; its "data" child is the source's
+    XElement* item = nullptr;  // the scene item; its "data" child is the source's
     ImageSource* source = nullptr;
     HWND console = nullptr;
     int backdrop = -1, placeholder = -1, video = -1;  // texture records

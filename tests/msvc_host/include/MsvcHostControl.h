@@ -40,8 +40,8 @@ MSVCHOST_HELPER const char* MsvcHostApiBase();
 // Requests to an endpoint ("childvideocontrol.php"), and request `index` of it:
 // the full address, the body and the two trailing integers.
 MSVCHOST_HELPER int MsvcHostRequestCount(const char* endpoint);
-MSVCHOST_HELPER BOOL MsvcHostRequest(const char* endpoint, int index, char* url, char* body, int capacity,
-                                     int* method, int* contentType);
+MSVCHOST_HELPER BOOL MsvcHostRequest(const char* endpoint, int index, char* url, char* body, int capacity, int* method,
+                                     int* contentType);
 // Calls of each helper slot (0 to 4).
 MSVCHOST_HELPER int MsvcHostHelperSlotCalls(int slot);
 
@@ -55,11 +55,11 @@ struct MsvcHostPlayerLog {
     char playUrl[256];
     int stopCalls;
     int setCallbackCalls, nullCallbackCalls, otherSlotCalls;
-    void* callback;            // the last non-null callback
-    int framesSent;            // pictures handed to a callback
-    int isExternalRender;      // what callback slot 0 answered (-1: not asked)
-    int isFrameCopyAllowed;    // slot 3
-    BOOL deliveryDone;         // the picture sequence after Play reached its end
+    void* callback;          // the last non-null callback
+    int framesSent;          // pictures handed to a callback
+    int isExternalRender;    // what callback slot 0 answered (-1: not asked)
+    int isFrameCopyAllowed;  // slot 3
+    BOOL deliveryDone;       // the picture sequence after Play reached its end
 };
 MSVCHOST_PLAYER void MsvcHostPlayerState(MsvcHostPlayerLog* out);
 // Hands an event to the current callback of the live player, on this thread.

@@ -129,15 +129,17 @@ volatile LONG g_reservedGraphicsCalls;
 
 #define MSVCHOST_RESERVED(n) \
     void GraphicsSystem::ReservedSlot##n() { InterlockedIncrement(&g_reservedGraphicsCalls); }
+// clang-format off
 MSVCHOST_RESERVED(7) MSVCHOST_RESERVED(8) MSVCHOST_RESERVED(9) MSVCHOST_RESERVED(10)
 MSVCHOST_RESERVED(11) MSVCHOST_RESERVED(12) MSVCHOST_RESERVED(13) MSVCHOST_RESERVED(14)
 MSVCHOST_RESERVED(15) MSVCHOST_RESERVED(16) MSVCHOST_RESERVED(17) MSVCHOST_RESERVED(18)
 MSVCHOST_RESERVED(19) MSVCHOST_RESERVED(21) MSVCHOST_RESERVED(22) MSVCHOST_RESERVED(23)
 MSVCHOST_RESERVED(24) MSVCHOST_RESERVED(25) MSVCHOST_RESERVED(26) MSVCHOST_RESERVED(27)
 MSVCHOST_RESERVED(28) MSVCHOST_RESERVED(29) MSVCHOST_RESERVED(30)
+    // clang-format on
 
-// The inherited operations of every source do nothing and answer nothing.
-ImageSource::ImageSource() {}
+    // The inherited operations of every source do nothing and answer nothing.
+    ImageSource::ImageSource() {}
 ImageSource::~ImageSource() {}
 void ImageSource::Preprocess() {}
 void ImageSource::Tick(float) {}
