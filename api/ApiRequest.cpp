@@ -23,22 +23,29 @@ bool CApiRequest::Begin() {
     return true;
 }
 
-bool CApiRequest::Send(const std::string& body, Json::Value& data) {
+bool CApiRequest::SendAndRead(const std::string& body,
+                              const std::function<bool(const char* text, size_t length)>& read) {
     if (!m_helper || body.empty()) return false;
     const std::string address = m_apiBase + "pcapi/" + m_endpoint;
     CRuvoBuff url, request, answer;
     url.SetValue(address.data(), static_cast<int>(address.size()));
     request.SetValue(body.data(), static_cast<int>(body.size()));
     if (m_helper->SendRequest(url, request, answer, 1, 1) != 0) return false;
-
     const int length = answer.GetLen();
-    // Refused before it is copied: it would not be read anyway.
-    if (length > 0 && static_cast<size_t>(length) > kMaxAnswerBytes) return false;
-    const std::string text(answer.GetBuff(), length > 0 ? static_cast<size_t>(length) : 0);
-    ApiAnswer envelope;
-    if (ParseApiAnswer(text, envelope) != 0 || envelope.rs != 1) return false;
-    data.swap(envelope.data);
-    return true;
+    const char* text = answer.GetBuff();
+    if (length > 0 && !text) return false;
+    return read(length > 0 ? text : "", length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+bool CApiRequest::Send(const std::string& body, Json::Value& data) {
+    return SendAndRead(body, [&data](const char* text, size_t length) {
+        // Refused before it is copied: it would not be read anyway.
+        if (length > kMaxAnswerBytes) return false;
+        ApiAnswer envelope;
+        if (ParseApiAnswer(std::string(text, length), envelope) != 0 || envelope.rs != 1) return false;
+        data.swap(envelope.data);
+        return true;
+    });
 }
 
 namespace {

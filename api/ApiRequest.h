@@ -4,6 +4,9 @@
 #pragma once
 
 #include <json/value.h>
+
+#include <cstddef>
+#include <functional>
 #include <string>
 
 class CRuvoNTHelp;
@@ -24,6 +27,10 @@ public:
     // Sends `body` and reads the envelope. True only when the exchange worked,
     // the answer parsed and its "rs" is 1; `data` then holds the payload.
     bool Send(const std::string& body, Json::Value& data);
+
+    // Sends `body` and hands the answer's bytes, where the helper holds them,
+    // to `read`, whose result it returns. False when the exchange failed.
+    bool SendAndRead(const std::string& body, const std::function<bool(const char* text, size_t length)>& read);
 
 private:
     const char* m_endpoint;

@@ -8,22 +8,31 @@
 #include "FormatString.h"
 #include "TextCodec.h"
 
-void RefreshApplyList(int lastRequestUpdateTime, ApplicantList& list) {
+void RefreshApplyList(ApplyListCursor& cursor, ApplicantList& list) {
     try {
         CApiRequest request("refreshapplylist.php");
         if (!request.Begin()) return;
         const std::string body = FormatString("tavrel_id=%s&video_id=%s&last_request_updatetime=%d&platform=pc",
-                                              request.TavrelId(), request.VideoId(), lastRequestUpdateTime);
-        Json::Value data;
-        if (!request.Send(body, data)) return;
-
+                                              request.TavrelId(), request.VideoId(), cursor.updateTime);
+        ApplyListCursor next = cursor;
         ApplicantList records;
-        if (!ReadApplicants(data, Utf8ToAnsi, records)) return;
+        // Read where the helper holds the answer: the list is never copied whole.
+        if (!request.SendAndRead(body, [&](const char* text, size_t length) {
+                return ReadApplyListAnswer(text, length, Utf8ToAnsi, next, records) == ApplyListOutcome::Read;
+            }))
+            return;
         list.reserve(list.size() + records.size());
         for (auto& record : records) list.push_back(std::move(record));
+        cursor = next;
     } catch (...) {
         // Whatever was read is destroyed with `records`; the caller sees no change.
     }
+}
+
+void RefreshApplyList(int lastRequestUpdateTime, ApplicantList& list) {
+    ApplyListCursor cursor;
+    cursor.updateTime = lastRequestUpdateTime;
+    RefreshApplyList(cursor, list);
 }
 
 int ModifyApplyStatus(int operation, int& result, std::string& tokenOut, std::string applyTavrelId, std::string token) {

@@ -27,6 +27,15 @@ add_library(jsoncpp STATIC
 target_include_directories(jsoncpp SYSTEM PUBLIC ${jsoncpp_dir}/include)
 velaro_third_party(jsoncpp)
 
+# RapidJSON, header-only from Debian's rapidjson-dev: its folder alone, through
+# a link in the build folder, so that the cross compiler sees none of the
+# system's other headers.
+set(rapidjson_include ${CMAKE_BINARY_DIR}/rapidjson-include)
+file(MAKE_DIRECTORY ${rapidjson_include})
+file(CREATE_LINK /usr/include/rapidjson ${rapidjson_include}/rapidjson SYMBOLIC)
+add_library(rapidjson INTERFACE)
+target_include_directories(rapidjson SYSTEM INTERFACE ${rapidjson_include})
+
 set(minizip_dir ${VELARO_THIRD_PARTY}/minizip)
 include(${CMAKE_CURRENT_LIST_DIR}/PatchedUnzip.cmake)
 velaro_patched_unzip(${minizip_dir} patched_unzip)

@@ -102,7 +102,8 @@ void CAppliedListItemUI::RefreshLabels() {
         ShowRestingLook();
         return;
     }
-    if (m_nameLabel) m_nameLabel->SetText(AnsiToWide(m_record->user_nickname).c_str());
+    // UTF-8 as the service sent it, so that emoji and every other character stay.
+    if (m_nameLabel) m_nameLabel->SetText(Utf8ToWide(m_record->user_nickname).c_str());
     if (m_speedLabel) {
         // Kilobytes per second shown as kilobits, in 64 bits: eight times any
         // 32-bit speed fits, so the row shows what the service sent.

@@ -15,6 +15,20 @@ namespace {
 // Longer nicknames are cut so that the question still fits the prompt.
 const size_t kPromptNicknameLength = 20;
 
+bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The first `characters` characters of a UTF-16 text and "..." when there are
+// more; a surrogate pair (an emoji, say) is one character and stays whole.
+std::wstring CutToCharacters(const std::wstring& text, size_t characters) {
+    size_t at = 0;
+    for (size_t counted = 0; at < text.size(); ++counted) {
+        if (counted == characters) return text.substr(0, at) + L"...";
+        at += IsHighSurrogate(text[at]) && at + 1 < text.size() && IsLowSurrogate(text[at + 1]) ? 2 : 1;
+    }
+    return text;
+}
+
 bool NameIs(DuiLib::CControlUI* control, const wchar_t* name) { return control && control->GetName() == name; }
 
 }  // namespace
@@ -86,8 +100,9 @@ void CConsoleWindow::ShowReplacePrompt(bool show, const ApplicantRecord* record)
         m_ensurePanel->SetVisible(false);
         return;
     }
-    std::wstring nickname = AnsiToWide(record->user_nickname);
-    if (nickname.size() > kPromptNicknameLength) nickname = nickname.substr(0, kPromptNicknameLength) + L"...";
+    // The nickname is UTF-8 as the service sent it: emoji and every other
+    // character stay, whatever the ANSI code page holds.
+    const std::wstring nickname = CutToCharacters(Utf8ToWide(record->user_nickname), kPromptNicknameLength);
     if (m_ensureTip) m_ensureTip->SetText((L"是否由\"" + nickname + L"\"取代线上正在双屏互动的嘉宾 ?").c_str());
     m_promptApplicantId = record->tavrel_id;
     if (m_bkFrame) m_ensurePanel->SetPos(m_bkFrame->GetPos());

@@ -120,13 +120,16 @@ void CLinkSession::RefreshTask() {
     }
 
     ApplicantList fetched;
-    RefreshApplyList(m_lastUpdateTime, fetched);
+    ApplyListCursor cursor = m_listCursor;
+    RefreshApplyList(cursor, fetched);
     CScopedLock hold(m_mutex);
     // A list asked for before a Reset (the feature went off meanwhile) or
     // before Stop is stale: folding it in would bring back the rows just cleared.
     if (resets == m_resetCount && !m_stopping.load()) {
-        // The cursor is the last entry's stamp in the service's order, whatever its id.
-        if (!fetched.empty() && fetched.back()) m_lastUpdateTime = fetched.back()->update_time;
+        // The cursor moves past what was read (the last entry's stamp in the
+        // service's order, whatever its id), or within a stamp that holds more
+        // entries than one refresh hands out.
+        m_listCursor = cursor;
         MergeApplicants(fetched);
     }
 }

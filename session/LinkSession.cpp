@@ -52,7 +52,6 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_childVideoOn(false),
       m_placementDirty(false),
       m_lastRefreshTick(0),
-      m_lastUpdateTime(0),
       m_resetCount(0),
       m_replayPending(false),
       m_statusRequestPending(false),
@@ -313,7 +312,7 @@ void CLinkSession::SwitchTask() {
     if (m_childVideoOn.load()) MarkPlacementDirty();
     NotifySwitchChanged(m_childVideoOn.load());
     m_lastRefreshTick = 0;
-    m_lastUpdateTime = 0;
+    m_listCursor = ApplyListCursor();
     ClearLists();
     m_switchPending.store(false);
     m_lastSwitchTick = 0;

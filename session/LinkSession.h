@@ -30,6 +30,7 @@
 
 #include "ApplicantIndex.h"
 #include "ApplicantRecord.h"
+#include "ApplyListCursor.h"
 #include "LinkClock.h"
 #include "LinkCodes.h"
 #include "LinkSessionSource.h"
@@ -215,7 +216,9 @@ private:
     std::string m_playUrl;  // under m_mutex
     std::atomic<bool> m_placementDirty;
     std::atomic<DWORD> m_lastRefreshTick;
-    std::atomic<int> m_lastUpdateTime;
+    // The refresh's cursor (its updateTime is the last stamp read); the
+    // worker's own, back to the start after every confirmed switch.
+    ApplyListCursor m_listCursor;
     // In order of first appearance. Each record keeps its address while it is
     // listed: the index below points at it.
     std::vector<std::unique_ptr<ApplicantRecord>> m_applicants;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ApplicantRecord.h"
+#include "ApplyListCursor.h"
 
 // Switches the live video's child-video feature on or off ("switch" 1 or 2).
 // result: non-zero when the service applied the change. switchState: 1 on,
@@ -15,8 +16,14 @@
 int ChildVideoControl(bool on, int& result, int& switchState);
 
 // Fetches the applicants that changed since the cursor (0 on the first poll).
-// Appends one new record per entry, in the answer's order; the caller passes
-// `list` empty and owns what is added. Any failure leaves it empty.
+// Appends one new record per entry, in the answer's order, at most
+// kMaxApplicantEntries of them (the rest follow on the next polls); the caller
+// passes `list` empty and owns what is added. On success the cursor moves on
+// to where the next poll starts (ApplyListCursor.h says how); any failure
+// leaves the list empty and the cursor as it was.
+void RefreshApplyList(ApplyListCursor& cursor, ApplicantList& list);
+// One poll from a bare stamp (the cursor's updateTime), for callers that keep
+// no cursor of their own.
 void RefreshApplyList(int lastRequestUpdateTime, ApplicantList& list);
 
 // Connects (operation 1) or disconnects (operation 3) an applicant. result:

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-// Texts are narrow in the system ANSI code page (converted from the service's
-// UTF-8 when read); widen them with AnsiToWide for the screen or the log.
+// The nickname is UTF-8 as the service sent it (widen it with Utf8ToWide): a
+// name is shown whole whatever the ANSI code page lacks (emoji, say). The
+// other texts are narrow in the system ANSI code page (converted from the
+// service's UTF-8 when read); widen them with AnsiToWide for the screen or the log.
 // A record owns its texts; copies are deep and independent.
 struct ApplicantRecord {
     std::string tavrel_id;       // the applicant's user id; the key entries are matched by
-    std::string user_nickname;   // shown in the applicant's row
+    std::string user_nickname;   // shown in the applicant's row; UTF-8
     std::string heartbeat_time;  // the service's last sign of life; kept, never interpreted
     int status = 0;              // 0 applying, 1 and 5 linked, 2 rejected, 3 kicked,
                                  // 4 timed out, 6 left the link, 7 quit

@@ -7,6 +7,7 @@
 #include <TavrelHelpControl.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "ApiFixture.h"
@@ -179,50 +180,151 @@ TEST_F(RefreshApplyListTest, OneUnreadableEntryOrFieldFailsTheWholeRefresh) {
     }
 }
 
-// A refresh hands out at most kMaxApplicantEntries records, the first ones;
-// the last one's stamp is the next poll's cursor, from which the service sends
-// the rest. A cut between entries of one stamp would lose those after it, so
-// it moves before them (unless every entry has that stamp).
+// An entry of the test's service: its id and stamp.
+struct Stamped {
+    std::string id;
+    int stamp;
+};
+
+std::string ListAnswer(const std::vector<Stamped>& entries, const std::string& nickname = "n") {
+    std::string answer = R"({"rs":1,"data":{"count":")" + std::to_string(entries.size()) + R"(","list":[)";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) answer += ",";
+        answer += R"({"tavrel_id":")" + entries[i].id + R"(","user_nickname":")" + nickname +
+                  R"(","status":0,"update_time":)" + std::to_string(entries[i].stamp) + "}";
+    }
+    return answer + "]}}";
+}
+
+// As the service answers a poll: the entries above the cursor, oldest change first.
+std::vector<Stamped> Above(const std::vector<Stamped>& all, int cursor) {
+    std::vector<Stamped> above;
+    for (const Stamped& e : all)
+        if (e.stamp > cursor) above.push_back(e);
+    std::stable_sort(above.begin(), above.end(), [](const Stamped& x, const Stamped& y) { return x.stamp < y.stamp; });
+    return above;
+}
+
+std::vector<Stamped> Numbered(size_t from, size_t to, int (*stamp)(size_t i)) {
+    std::vector<Stamped> entries;
+    for (size_t i = from; i <= to; ++i) entries.push_back({std::to_string(i), stamp(i)});
+    return entries;
+}
+
+// A refresh hands out at most kMaxApplicantEntries records, the first ones,
+// and cuts only between stamps: the next poll's cursor is the last stamp read,
+// from which the service sends the rest. When one stamp alone holds more, the
+// cursor holds on to it and the next poll goes on inside it.
 TEST_F(RefreshApplyListTest, ReadsAtMostTheEntryCapAndCutsBetweenStamps) {
     const size_t cap = kMaxApplicantEntries, sent = kMaxApplicantEntries + 5;
     struct Case {
         const char* name;
         int (*stamp)(size_t i);  // of the i-th entry, from 1
         size_t records;
-        int lastStamp;
+        int cursor;
+        bool withinStamp;
     } cases[] = {
-        {"each its own stamp", [](size_t i) { return static_cast<int>(i); }, cap, static_cast<int>(cap)},
+        {"each its own stamp", [](size_t i) { return static_cast<int>(i); }, cap, static_cast<int>(cap), false},
         {"one stamp across the cut",
          [](size_t i) { return i + 3 <= kMaxApplicantEntries ? static_cast<int>(i) : 5000; }, cap - 3,
-         static_cast<int>(cap - 3)},
-        {"a new stamp right after the cut", [](size_t i) { return i <= kMaxApplicantEntries ? 7 : 8; }, cap, 7},
-        {"one stamp for all", [](size_t) { return 7; }, cap, 7},
+         static_cast<int>(cap - 3), false},
+        {"a new stamp right after the cut", [](size_t i) { return i <= kMaxApplicantEntries ? 7 : 8; }, cap, 7, false},
+        {"one stamp for all", [](size_t) { return 7; }, cap, 6, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string answer = R"({"rs":1,"data":{"count":")" + std::to_string(sent) + R"(","list":[)";
-        for (size_t i = 1; i <= sent; ++i) {
-            if (i > 1) answer += ",";
-            answer += R"({"tavrel_id":")" + std::to_string(i) + R"(","update_time":)" + std::to_string(c.stamp(i)) +
-                      "}";
-        }
+        Serve("refreshapplylist.php", ListAnswer(Numbered(1, sent, c.stamp)));
+        ApplyListCursor cursor;
         OwnedList list;
-        Refresh(answer + "]}}", list);
+        RefreshApplyList(cursor, list.records);
         ASSERT_EQ(list.records.size(), c.records);
         EXPECT_EQ(list.records.front()->tavrel_id, "1");
         EXPECT_EQ(list.records.back()->tavrel_id, std::to_string(c.records));
-        EXPECT_EQ(list.records.back()->update_time, c.lastStamp);
+        EXPECT_EQ(cursor.updateTime, c.cursor);
+        EXPECT_EQ(cursor.withinStamp, c.withinStamp);
+        if (c.withinStamp) {
+            EXPECT_EQ(cursor.stamp, 7);
+            EXPECT_EQ(cursor.taken, cap);
+            EXPECT_EQ(cursor.lastId, std::to_string(cap));
+        }
     }
 }
 
-TEST_F(RefreshApplyListTest, ChineseNicknameIsHeldInCodePage936AndShownAgain) {
+// Polls against a service that sends what is above the cursor: every entry
+// arrives, once, however many share a stamp, also when entries of the held
+// stamp change between polls (a change gives an entry a new stamp).
+TEST_F(RefreshApplyListTest, PollsBringEveryEntryOnceAlsoWhenManyShareAStamp) {
+    const size_t cap = kMaxApplicantEntries;
+    struct Case {
+        const char* name;
+        std::vector<Stamped> entries;
+        // Between the first and the second poll, this entry changes (empty: none).
+        std::string changes;
+        size_t polls;
+    } cases[] = {
+        {"one stamp for all", Numbered(1, 2 * cap + 1000, [](size_t) { return 7; }), "", 3},
+        {"stamps, then a crowd of one stamp",
+         Numbered(1, 3 * cap, [](size_t i) { return i <= 1000 ? static_cast<int>(i) : 2000; }), "", 4},
+        {"an entry handed out leaves the stamp", Numbered(1, cap + 500, [](size_t) { return 7; }), "10", 2},
+        // Its place is lost: that stamp is read again from its first entry.
+        {"the last entry handed out leaves the stamp", Numbered(1, cap + 500, [](size_t) { return 7; }),
+         std::to_string(cap), 3},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, int> seen;
+        ApplyListCursor cursor;
+        for (size_t poll = 0; poll < c.polls + 1; ++poll) {
+            if (poll == 1 && !c.changes.empty()) {
+                for (auto& e : c.entries)
+                    if (e.id == c.changes) e.stamp = 9;
+            }
+            Serve("refreshapplylist.php", ListAnswer(Above(c.entries, cursor.updateTime)));
+            OwnedList list;
+            RefreshApplyList(cursor, list.records);
+            EXPECT_LE(list.records.size(), cap);
+            if (poll == c.polls) {
+                EXPECT_THAT(list.records, IsEmpty()) << "all was read in " << c.polls << " polls";
+            }
+            for (const auto& r : list.records) ++seen[r->tavrel_id];
+        }
+        for (const Stamped& e : c.entries) EXPECT_GE(seen[e.id], 1) << e.id;
+        EXPECT_EQ(cursor.updateTime, c.entries.empty() ? 0 : std::max_element(c.entries.begin(), c.entries.end(),
+                                                                  [](const Stamped& x, const Stamped& y) {
+                                                                      return x.stamp < y.stamp;
+                                                                  })->stamp);
+        EXPECT_FALSE(cursor.withinStamp);
+        if (c.changes.empty()) {
+            for (const auto& s : seen) EXPECT_EQ(s.second, 1) << s.first;
+        } else {
+            EXPECT_EQ(seen[c.changes], 2) << "once before its change, once after";
+        }
+    }
+}
+
+// A long list (far over the old tree reader's 1 MB and 32,768 values) is read,
+// not refused: the records up to the cap, and the cursor moves.
+TEST_F(RefreshApplyListTest, AListOfMegabytesIsReadUpToTheCap) {
+    const std::string longName(600, 'x');
+    Serve("refreshapplylist.php", ListAnswer(Numbered(1, 12000, [](size_t i) { return static_cast<int>(i); }),
+                                             longName));  // about 8 MB
+    ApplyListCursor cursor;
     OwnedList list;
-    Refresh(R"({"rs":1,"data":{"list":[{"tavrel_id":"9","user_nickname":"张三丰",)"
+    RefreshApplyList(cursor, list.records);
+    ASSERT_EQ(list.records.size(), kMaxApplicantEntries);
+    EXPECT_EQ(list.records.back()->user_nickname, longName);
+    EXPECT_EQ(cursor.updateTime, static_cast<int>(kMaxApplicantEntries));
+}
+
+TEST_F(RefreshApplyListTest, NicknameIsKeptAsSentAndTheOtherTextsInCodePage936) {
+    OwnedList list;
+    Refresh(R"({"rs":1,"data":{"list":[{"tavrel_id":"9","user_nickname":"小明😀🎉",)"
             R"("heartbeat_time":"三点"}]}})",
             list);
     ASSERT_EQ(list.records.size(), 1u);
-    EXPECT_EQ(list.records[0]->user_nickname, "\xD5\xC5\xC8\xFD\xB7\xE1");  // GBK bytes
-    EXPECT_EQ(AnsiToWide(list.records[0]->user_nickname), L"张三丰");
+    EXPECT_EQ(list.records[0]->user_nickname, "\xE5\xB0\x8F\xE6\x98\x8E\xF0\x9F\x98\x80\xF0\x9F\x8E\x89");  // UTF-8
+    EXPECT_EQ(Utf8ToWide(list.records[0]->user_nickname), L"小明\U0001F600\U0001F389");
+    EXPECT_EQ(list.records[0]->heartbeat_time, "\xC8\xFD\xB5\xE3");  // GBK bytes
     EXPECT_EQ(AnsiToWide(list.records[0]->heartbeat_time), L"三点");
 }
 

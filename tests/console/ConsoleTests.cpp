@@ -10,6 +10,7 @@
 #include "RvAnimalLayoutUI.h"
 #include "SourceRegistry.h"
 #include "TestPaths.h"
+#include "TestText.h"
 #include "TextCodec.h"
 #include "VelaroSource.h"
 
@@ -90,8 +91,8 @@ TEST_F(ConsoleTest, ALinkedReportMovesTheRowUnderTheSeparatorsAndMarksTheGuest) 
 
 TEST_F(ConsoleTest, ConnectWhileAGuestIsLinkedAsksFirstAndOnlyTheConfirmationConnects) {
     const std::wstring longName = L"一二三四五六七八九十一二三四五六七八九十廿";  // 21 characters
-    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kApplying, WideToAnsi(longName)));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "E", kApplying, WideToAnsi(longName.substr(0, 20))));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kApplying, testing_support::Utf8(longName)));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "E", kApplying, testing_support::Utf8(longName.substr(0, 20))));
     ASSERT_TRUE(PostApplicant(m_hwnd, "B", kApplying, "guest"));
     ASSERT_TRUE(PostApplicant(m_hwnd, "B", kLinked, "guest"));
     Drain();
@@ -307,12 +308,48 @@ TEST_F(ConsoleTest, WhileItsModalBoxRunsTheWindowCannotBeClosed) {
     EXPECT_EQ(SourceRegistry::Instance().Size(), 1u);  // the source keeps its entry
 }
 
+// A nickname reaches the row and the replace question as the service sent it
+// (UTF-8), emoji included, whatever the ANSI code page lacks; the question
+// cuts after 20 characters and counts a surrogate pair as one, never halving it.
+TEST_F(ConsoleTest, NicknamesWithEmojiAreShownWholeInTheRowAndTheQuestion) {
+    const std::wstring nineteen = L"一二三四五六七八九十一二三四五六七八九";  // 19 characters
+    const struct {
+        const char* id;
+        std::wstring name;
+        std::wstring asked;  // the name as the question shows it
+    } cases[] = {
+        {"A", L"小明\U0001F600\U0001F389", L"小明\U0001F600\U0001F389"},
+        {"C", nineteen + L"\U0001F600", nineteen + L"\U0001F600"},                  // 20, the last a pair
+        {"D", nineteen + L"\U0001F600\U0001F389", nineteen + L"\U0001F600..."},    // 21: cut after the pair
+        {"E", nineteen + L"九\U0001F600", nineteen + L"九..."},                       // 21: the pair goes whole
+    };
+    for (const auto& c : cases) ASSERT_TRUE(PostApplicant(m_hwnd, c.id, kApplying, testing_support::Utf8(c.name)));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kApplying, "guest"));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kLinked, "guest"));
+    Drain();
+    auto* question = Find(L"label_ensuretip");
+    auto* prompt = Find(L"VFrameEnsureLinkOther");
+    ASSERT_TRUE(question && prompt);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        CAppliedListItemUI* row = m_console->FindApplicantRow(c.id);
+        ASSERT_TRUE(row && row->NameLabel());
+        EXPECT_EQ(row->NameLabel()->GetText(), c.name);
+        ClickOperate(c.id);
+        ASSERT_TRUE(prompt->IsVisible());
+        EXPECT_EQ(question->GetText(), L"是否由\"" + c.asked + L"\"取代线上正在双屏互动的嘉宾 ?");
+        Capture(m_hwnd);
+        Click(m_hwnd, Center(Find(L"btn_cancel_link")));
+        ASSERT_FALSE(prompt->IsVisible());
+    }
+}
+
 TEST_F(ConsoleTest, ScreenshotWithApplicantsALinkedGuestAndThePromptOpen) {
-    ASSERT_TRUE(PostApplicant(m_hwnd, "10086", kApplying, WideToAnsi(L"春天里的小鹿"), 125));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "10010", kApplying, WideToAnsi(L"周末去看海"), 64));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "20230", kApplying, WideToAnsi(L"线上嘉宾阿杰"), 300));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "20230", kLinkedAlt, WideToAnsi(L"线上嘉宾阿杰"), 300));
-    ASSERT_TRUE(PostApplicant(m_hwnd, "30001", kApplying, WideToAnsi(L"一位很长名字的观众朋友"), 12));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "10086", kApplying, testing_support::Utf8(L"春天里的小鹿"), 125));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "10010", kApplying, testing_support::Utf8(L"周末去看海"), 64));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "20230", kApplying, testing_support::Utf8(L"线上嘉宾阿杰"), 300));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "20230", kLinkedAlt, testing_support::Utf8(L"线上嘉宾阿杰"), 300));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "30001", kApplying, testing_support::Utf8(L"一位很长名字的观众朋友"), 12));
     Drain();
     ClickOperate("30001");
     ASSERT_TRUE(Find(L"VFrameEnsureLinkOther")->IsVisible());

@@ -7,6 +7,7 @@
 #include "DialogBuilderCallbackEx.h"
 #include "LinkMessages.h"
 #include "RvAnimalLayoutUI.h"
+#include "TestText.h"
 #include "TextCodec.h"
 
 using namespace console_testing;
@@ -122,7 +123,7 @@ TEST_F(RowTest, EachStatusShowsItsTextColourAndOperation) {
     };
     ApplicantRecord record;
     record.tavrel_id = "90001";
-    record.user_nickname = WideToAnsi(L"小明");
+    record.user_nickname = testing_support::Utf8(L"小明");
     record.speed = 125;
     const ApplicantRecord* copy = nullptr;
     for (const Case& c : cases) {
@@ -153,7 +154,7 @@ TEST_F(RowTest, EachStatusShowsItsTextColourAndOperation) {
     row->SetRecord(&record);
 
     record.user_nickname = "changed";
-    EXPECT_EQ(row->Record()->user_nickname, WideToAnsi(L"小明"));  // a copy, not the caller's record
+    EXPECT_EQ(row->Record()->user_nickname, testing_support::Utf8(L"小明"));  // a copy, not the caller's record
     row->SetRecord(nullptr);
     EXPECT_EQ(row->Record()->status, -1);
 
