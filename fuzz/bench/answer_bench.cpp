@@ -1,8 +1,10 @@
-// What reading an answer costs, in time and in heap bytes at the peak, for the
-// largest answers the reader accepts and for some it refuses: each answer is
-// read as a refresh reads it (envelope, then every entry of the list). With
-// --unbounded the same answers also go through the JSON reader without the
-// bounds, as answers were read before them (the 16 MB one needs about 1.6 GB).
+// What reading a refresh answer costs, in time and in heap bytes at the peak,
+// for answers up to the helper's cap of 16 MB: "streamed" is the refresh's
+// reader (one pass, records up to the cap); "tree" is the reading the other
+// answers still use (a jsoncpp tree within 1 MB and 32,768 values, then the
+// entries), which the list went through before. With --unbounded the same
+// answers also go through the tree without those bounds, as answers were read
+// before there were any (the 16 MB list needs about 1.6 GB).
 // A benchmark, not a test: run it and read its report.
 #include <chrono>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "ApiAnswer.h"
 #include "ApplicantReader.h"
 #include "HeapMeter.h"
+#include "TreeListModel.h"
 
 namespace {
 
@@ -59,14 +62,29 @@ struct Reading {
     size_t peakBytes = 0;
 };
 
-Reading Bounded(const std::string& text) {
+Reading Streamed(const std::string& text) {
+    Reading r;
+    HeapMeter::Start();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        ApplyListCursor cursor;
+        ApplicantList records;
+        r.accepted = ReadApplyListAnswer(text.data(), text.size(), Same, cursor, records) == ApplyListOutcome::Read;
+        r.records = records.size();
+    }
+    r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    r.peakBytes = HeapMeter::PeakAboveStart();
+    return r;
+}
+
+Reading Tree(const std::string& text) {
     Reading r;
     HeapMeter::Start();
     const auto start = std::chrono::steady_clock::now();
     {
         ApiAnswer answer;
-        std::vector<std::unique_ptr<ApplicantRecord>> records;
-        r.accepted = ParseApiAnswer(text, answer) == 0 && answer.rs == 1 && ReadApplicants(answer.data, Same, records);
+        ApplicantList records;
+        r.accepted = ParseApiAnswer(text, answer) == 0 && answer.rs == 1 && TreeReadApplicants(answer.data, records);
         r.records = records.size();
     }
     r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -116,34 +134,46 @@ void Print(const char* reader, const char* name, size_t size, const Reading& r) 
                 static_cast<double>(r.peakBytes) / static_cast<double>(size));
 }
 
+
+// Entries made by `element` until the answer holds `bytes`.
+std::string ListOfSize(size_t bytes, const std::function<std::string(size_t)>& element) {
+    std::string text = "{\"rs\":1,\"data\":{\"count\":\"1\",\"list\":[";
+    text.reserve(bytes);
+    for (size_t i = 0;; ++i) {
+        const std::string next = element(i);
+        if (text.size() + next.size() + 1 + 3 > bytes) break;
+        if (i) text += ',';
+        text += next;
+    }
+    return text + "]}}";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool unbounded = argc > 1 && std::strcmp(argv[1], "--unbounded") == 0;
-    const size_t valuesPerEntry = 15;
-    // The most values a list of {} or of zeros can hold and still be read.
-    const size_t smallValues = kMaxAnswerValues - 8;
+    const size_t kHelperCap = 16u << 20;
     struct Case {
         const char* name;
         std::string text;
     };
     const Case cases[] = {
-        {"a full list: kMaxApplicantEntries entries",
-         ListAnswer(kMaxApplicantEntries, [](size_t i) { return Entry(static_cast<int>(i)); })},
-        {"the most full entries that are read (first 1000)",
-         ListAnswer((kMaxAnswerValues - 8) / valuesPerEntry, [](size_t i) { return Entry(static_cast<int>(i)); })},
-        {"the most zeros that are read", ListAnswer(smallValues, [](size_t) { return std::string("0"); })},
-        {"the most {} that are read", ListAnswer(smallValues, [](size_t) { return std::string("{}"); })},
-        {"one nickname of almost kMaxAnswerBytes",
-         ListAnswer(1,
-                    [](size_t) { return "{\"user_nickname\":\"" + std::string(kMaxAnswerBytes - 100, 'x') + "\"}"; })},
-        {"kMaxAnswerBytes of zeros", ZerosOfSize(kMaxAnswerBytes)},
-        {"16 MB of zeros (the helper's cap)", ZerosOfSize(16u << 20)},
+        {"2,340 entries (the most the tree took)",
+         ListAnswer(2340, [](size_t i) { return Entry(static_cast<int>(i)); })},
+        {"2,341 entries", ListAnswer(2341, [](size_t i) { return Entry(static_cast<int>(i)); })},
+        {"16 MB of entries (the helper's cap)",
+         ListOfSize(kHelperCap, [](size_t i) { return Entry(static_cast<int>(i)); })},
+        {"16 MB of entries {} (defaults)", ListOfSize(kHelperCap, [](size_t) { return std::string("{}"); })},
+        {"16 MB of null entries", ListOfSize(kHelperCap, [](size_t) { return std::string("null"); })},
+        {"one nickname of almost 16 MB",
+         ListAnswer(1, [&](size_t) { return "{\"user_nickname\":\"" + std::string(kHelperCap - 100, 'x') + "\"}"; })},
+        {"16 MB of zeros (entries that cannot be read)", ZerosOfSize(kHelperCap)},
     };
-    std::printf("bounds: %zu bytes, %zu values, %zu entries\n", kMaxAnswerBytes, kMaxAnswerValues,
-                kMaxApplicantEntries);
+    std::printf("records a refresh hands out: %zu; tree bounds: %zu bytes, %zu values\n", kMaxApplicantEntries,
+                kMaxAnswerBytes, kMaxAnswerValues);
     for (const Case& c : cases) {
-        Print("bounded", c.name, c.text.size(), Bounded(c.text));
+        Print("streamed", c.name, c.text.size(), Streamed(c.text));
+        Print("tree", c.name, c.text.size(), Tree(c.text));
         if (unbounded) Print("unbounded", c.name, c.text.size(), Unbounded(c.text));
     }
     return 0;
