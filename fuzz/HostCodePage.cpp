@@ -50,6 +50,11 @@ int AnsiToWideCall(const char* text, wchar_t* out, int capacity) {
             wide += static_cast<wchar_t>(*p++);
             continue;
         }
+        // Single bytes of the code page that GBK does not have.
+        if (*p == 0x80 || *p == 0xFF) {
+            wide += static_cast<wchar_t>(*p++ == 0x80 ? 0x20AC : 0xF8F5);
+            continue;
+        }
         wchar_t unit = kReplacement;
         size_t written = 0;
         if (*p >= 0x81 && *p <= 0xFE && p[1] &&
@@ -66,6 +71,11 @@ int AnsiToWideCall(const char* text, wchar_t* out, int capacity) {
     return Deliver(wide, out, capacity);
 }
 
+// Unit by unit, as the code page's table is read: a unit without a form in
+// it, a surrogate (each half of a pair on its own) included, becomes the
+// default character "?". iconv passes over some characters silently (the
+// Unicode tag characters, U+E0000 to U+E007F), which Windows never does: a
+// unit that gives no byte counts as one without a form.
 int WideToAnsiCall(const wchar_t* text, char* out, int capacity) {
     std::string narrow;
     for (const wchar_t* p = text; *p; ++p) {
@@ -73,9 +83,16 @@ int WideToAnsiCall(const wchar_t* text, char* out, int capacity) {
             narrow += static_cast<char>(*p);
             continue;
         }
+        if (*p == 0x20AC || *p == 0xF8F5) {
+            narrow += static_cast<char>(*p == 0x20AC ? 0x80 : 0xFF);
+            continue;
+        }
         char bytes[8];
         size_t written = 0;
-        if (IconvOne(WideToGbk(), reinterpret_cast<const char*>(p), sizeof(wchar_t), bytes, sizeof(bytes), written))
+        const bool surrogate = *p >= 0xD800 && *p <= 0xDFFF;
+        if (!surrogate && *p <= 0xFFFF &&
+            IconvOne(WideToGbk(), reinterpret_cast<const char*>(p), sizeof(wchar_t), bytes, sizeof(bytes), written) &&
+            written > 0)
             narrow.append(bytes, written);
         else narrow += '?';
     }
@@ -112,7 +129,13 @@ int Utf8ToWideCall(const char* text, wchar_t* out, int capacity) {
         if (good && ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
                      (code >= 0xD800 && code <= 0xDFFF)))
             good = false;
-        wide += good ? static_cast<wchar_t>(code) : kReplacement;
+        // UTF-16, as on Windows: a character above U+FFFF is a surrogate pair.
+        if (good && code > 0xFFFF) {
+            wide += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+            wide += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            wide += good ? static_cast<wchar_t>(code) : kReplacement;
+        }
         p += taken;
     }
     return Deliver(wide, out, capacity);

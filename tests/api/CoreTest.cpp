@@ -53,6 +53,18 @@ TEST(TextCodecTest, ConvertsThroughTheRealCodePages) {
     EXPECT_EQ(AnsiToWide(std::string("ab\0cd", 5)), L"ab");
     const std::string long_text(100000, 'q');
     EXPECT_EQ(AnsiToWide(long_text), std::wstring(100000, L'q'));
+
+    // A character outside the code page, here a supplementary one (U+E0007, a
+    // surrogate pair), becomes the default character per UTF-16 unit, so the
+    // ANSI text says that something was lost; a model of the code page that
+    // drops such characters silently is wrong, not the conversion.
+    const std::string withTag = "\xE5\x80\x80\xF3\xA0\x80\x87";  // U+5000 U+E0007
+    EXPECT_EQ(Utf8ToWide(withTag), L"\x5000\xDB40\xDC07");
+    EXPECT_EQ(Utf8ToAnsi(withTag), "\x82\x74??");
+    EXPECT_EQ(AnsiToWide("\x82\x74??"), L"\x5000??");
+    // The single bytes 0x80 and 0xFF are characters of the code page.
+    EXPECT_EQ(AnsiToWide("\x80"), L"\x20AC");
+    EXPECT_EQ(AnsiToWide("\xFF"), L"\xF8F5");
 }
 
 }  // namespace
