@@ -43,7 +43,24 @@ int Apply(ServiceContext& ctx, const httplib::Request&, httplib::Response& res, 
     int32_t speed = 64;
     if (!ViewerFields(res, f, videoId, tavrelId, false, rs)) return rs;
     if (!f.Text("nickname", nickname, why) || !f.Int("speed", speed, why, true)) return ErrorAnswer(res, 400, why);
+    int32_t count = 0, sameStamp = 0;
+    if (!f.Int("count", count, why, true) || !f.Int("same_stamp", sameStamp, why, true))
+        return ErrorAnswer(res, 400, why);
     std::string video = ResolvedVideo(ctx, videoId);
+    if (count != 0) {
+        // A crowd at once: `count` viewers named nickname1, nickname2, ...
+        if (count < 0 || !tavrelId.empty()) return ErrorAnswer(res, 400, "count needs no tavrel_id and must be positive");
+        std::string firstId, lastId;
+        StateReply reply =
+            ctx.state.ApplyMany(video, static_cast<size_t>(count), nickname, speed, sameStamp != 0, firstId, lastId);
+        if (!reply.ok) return ErrorAnswer(res, 409, reply.message);
+        Json::Value data(Json::objectValue);
+        data["video_id"] = video;
+        data["first_tavrel_id"] = firstId;
+        data["last_tavrel_id"] = lastId;
+        data["count"] = count;
+        return Answer(res, 200, 1, data);
+    }
     StateReply reply = ctx.state.Apply(video, tavrelId, nickname, speed);
     return ReplyAnswer(res, reply, video, tavrelId);
 }

@@ -76,7 +76,9 @@ struct GuestInfo {
 class CServiceState {
 public:
     static const size_t kMaxVideos = 100;
-    static const size_t kMaxApplicantsPerVideo = 1000;
+    // Enough for a crowd of thousands applying at once (lists longer than a
+    // refresh hands out, one stamp or many).
+    static const size_t kMaxApplicantsPerVideo = 20000;
     static const size_t kPlacementHistory = 32;
 
     // `sink` may be null; it must outlive the state.
@@ -97,6 +99,12 @@ public:
     // Simulated viewers. An empty `videoId` means DefaultVideo(); an empty
     // `tavrelId` in Apply makes one up and returns it.
     StateReply Apply(std::string videoId, std::string& tavrelId, const std::string& nickname, int32_t speed);
+    // `count` new viewers apply in one change, ids made up (the first and the
+    // last returned), named `nickname` and their number; with `oneStamp` all
+    // entries get the same stamp, as a service whose stamps are seconds gives
+    // a crowd that applies within one second.
+    StateReply ApplyMany(std::string videoId, size_t count, const std::string& nickname, int32_t speed, bool oneStamp,
+                         std::string& firstId, std::string& lastId);
     StateReply Leave(std::string videoId, const std::string& tavrelId);
     StateReply TimeOut(std::string videoId, const std::string& tavrelId);
     StateReply Refuse(std::string videoId, const std::string& tavrelId, const std::string& mode);

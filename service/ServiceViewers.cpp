@@ -43,6 +43,40 @@ StateReply CServiceState::Apply(std::string videoId, std::string& tavrelId, cons
     return reply;
 }
 
+StateReply CServiceState::ApplyMany(std::string videoId, size_t count, const std::string& nickname, int32_t speed,
+                                    bool oneStamp, std::string& firstId, std::string& lastId) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StateReply reply;
+    Video* video = ControlVideo(videoId, reply);
+    if (!video) return reply;
+    if (nickname.empty()) return StateReply::Error("missing nickname");
+    if (speed < 0) return StateReply::Error("speed must not be negative");
+    if (count == 0 || video->applicants.size() + count > kMaxApplicantsPerVideo)
+        return StateReply::Error("too many applicants");
+    const size_t first = video->applicants.size();
+    for (size_t i = 0; i < count; ++i) {
+        std::string id;
+        do {
+            id = std::to_string(m_nextViewerNumber++);
+        } while (Find(*video, id));
+        video->applicants.emplace_back();
+        ApplicantEntry& entry = video->applicants.back();
+        entry.tavrelId = id;
+        entry.nickname = nickname + std::to_string(i + 1);
+        entry.speed = speed;
+        entry.pushUrl = "rtmp://127.0.0.1/child/" + video->id + "/" + id;
+        SetStatus(*video, entry, kApplying, StreamEnd::Normal);
+    }
+    if (oneStamp) {
+        // The last stamp stays the newest, so later changes still come after.
+        for (size_t i = first; i < video->applicants.size(); ++i)
+            video->applicants[i].updateTime = m_lastStamp;
+    }
+    firstId = video->applicants[first].tavrelId;
+    lastId = video->applicants.back().tavrelId;
+    return reply;
+}
+
 StateReply CServiceState::Leave(std::string videoId, const std::string& tavrelId) {
     std::lock_guard<std::mutex> lock(m_mutex);
     StateReply reply;
