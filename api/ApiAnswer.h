@@ -6,15 +6,14 @@
 #include <cstddef>
 #include <string>
 
-// Bounds of what is read, so that an answer costs a small multiple of its
-// size in time and memory whatever it holds. The longest answer the service
-// sends is a full applicant list (kMaxApplicantEntries entries of a few
-// hundred bytes each, well under a megabyte).
+// Bounds of what is read as a tree, so that an answer costs a small multiple
+// of its size in time and memory whatever it holds. The answers read so are
+// a few fields each; the applicant list, the one answer that grows with the
+// audience, is streamed instead (ApplicantReader.h) and has no such bound.
 const size_t kMaxAnswerBytes = 1u << 20;
 // The JSON reader keeps every value as a node of about a hundred bytes, even
 // a "0," of two bytes in the text; so the values are counted before parsing
-// (each one but the root follows a "[", "," or ":"). A full list has 15 per
-// entry.
+// (each one but the root follows a "[", "," or ":").
 const size_t kMaxAnswerValues = 32768;
 
 struct ApiAnswer {

@@ -15,8 +15,8 @@ namespace {
 
 // The keys of an entry, in the record's order.
 enum EntryKey { kTavrelId, kNickname, kHeartbeat, kStatus, kUpdateTime, kPushUrl, kSpeed, kEntryKeys };
-const char* const kEntryKeyNames[kEntryKeys] = {"tavrel_id", "user_nickname", "heartbeat_time", "status",
-                                                "update_time", "push_url", "speed"};
+const char* const kEntryKeyNames[kEntryKeys] = {"tavrel_id",   "user_nickname", "heartbeat_time", "status",
+                                                "update_time", "push_url",      "speed"};
 
 // One value as the answer gave it: missing, a scalar (as the reading rules
 // take it) or an array or object (which no rule converts).

@@ -35,8 +35,8 @@ const unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWh
 bool ParseJsonEvents(const char* text, size_t length, IJsonEvents& events) {
     try {
         if (!text) return false;
-        if (length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-            static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+        if (length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+            static_cast<unsigned char>(text[2]) == 0xBF) {
             text += 3;
             length -= 3;
         }

@@ -49,10 +49,11 @@ int Apply(ServiceContext& ctx, const httplib::Request&, httplib::Response& res, 
     std::string video = ResolvedVideo(ctx, videoId);
     if (count != 0) {
         // A crowd at once: `count` viewers named nickname1, nickname2, ...
-        if (count < 0 || !tavrelId.empty()) return ErrorAnswer(res, 400, "count needs no tavrel_id and must be positive");
+        if (count < 0 || !tavrelId.empty())
+            return ErrorAnswer(res, 400, "count needs no tavrel_id and must be positive");
         std::string firstId, lastId;
-        StateReply reply =
-            ctx.state.ApplyMany(video, static_cast<size_t>(count), nickname, speed, sameStamp != 0, firstId, lastId);
+        StateReply reply = ctx.state.ApplyMany(video, static_cast<size_t>(count), nickname, speed, sameStamp != 0,
+                                               firstId, lastId);
         if (!reply.ok) return ErrorAnswer(res, 409, reply.message);
         Json::Value data(Json::objectValue);
         data["video_id"] = video;

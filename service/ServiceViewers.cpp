@@ -69,8 +69,7 @@ StateReply CServiceState::ApplyMany(std::string videoId, size_t count, const std
     }
     if (oneStamp) {
         // The last stamp stays the newest, so later changes still come after.
-        for (size_t i = first; i < video->applicants.size(); ++i)
-            video->applicants[i].updateTime = m_lastStamp;
+        for (size_t i = first; i < video->applicants.size(); ++i) video->applicants[i].updateTime = m_lastStamp;
     }
     firstId = video->applicants[first].tavrelId;
     lastId = video->applicants.back().tavrelId;

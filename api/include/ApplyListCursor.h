@@ -16,7 +16,7 @@ const size_t kMaxApplicantEntries = 2500;
 //
 // A refresh that has more entries than it may hand out stops between two
 // stamps: the entries of the stamp at the cut are left whole for the next
-// poll, whose cursor is the stamp before them. When the entries of one stamp
+// poll, whose cursor is the stamp of the last entry before them. When the entries of one stamp
 // alone are more than a refresh may hand out, no such cut exists; then the
 // refresh hands out the first kMaxApplicantEntries of them and the cursor
 // holds on to that stamp: the next poll asks from one below it (so the service

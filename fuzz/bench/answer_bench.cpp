@@ -134,7 +134,6 @@ void Print(const char* reader, const char* name, size_t size, const Reading& r) 
                 static_cast<double>(r.peakBytes) / static_cast<double>(size));
 }
 
-
 // Entries made by `element` until the answer holds `bytes`.
 std::string ListOfSize(size_t bytes, const std::function<std::string(size_t)>& element) {
     std::string text = "{\"rs\":1,\"data\":{\"count\":\"1\",\"list\":[";

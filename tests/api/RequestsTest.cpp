@@ -289,10 +289,12 @@ TEST_F(RefreshApplyListTest, PollsBringEveryEntryOnceAlsoWhenManyShareAStamp) {
             for (const auto& r : list.records) ++seen[r->tavrel_id];
         }
         for (const Stamped& e : c.entries) EXPECT_GE(seen[e.id], 1) << e.id;
-        EXPECT_EQ(cursor.updateTime, c.entries.empty() ? 0 : std::max_element(c.entries.begin(), c.entries.end(),
-                                                                  [](const Stamped& x, const Stamped& y) {
-                                                                      return x.stamp < y.stamp;
-                                                                  })->stamp);
+        EXPECT_EQ(cursor.updateTime,
+                  c.entries.empty()
+                      ? 0
+                      : std::max_element(c.entries.begin(), c.entries.end(), [](const Stamped& x, const Stamped& y) {
+                            return x.stamp < y.stamp;
+                        })->stamp);
         EXPECT_FALSE(cursor.withinStamp);
         if (c.changes.empty()) {
             for (const auto& s : seen) EXPECT_EQ(s.second, 1) << s.first;

@@ -319,9 +319,9 @@ TEST_F(ConsoleTest, NicknamesWithEmojiAreShownWholeInTheRowAndTheQuestion) {
         std::wstring asked;  // the name as the question shows it
     } cases[] = {
         {"A", L"小明\U0001F600\U0001F389", L"小明\U0001F600\U0001F389"},
-        {"C", nineteen + L"\U0001F600", nineteen + L"\U0001F600"},                  // 20, the last a pair
-        {"D", nineteen + L"\U0001F600\U0001F389", nineteen + L"\U0001F600..."},    // 21: cut after the pair
-        {"E", nineteen + L"九\U0001F600", nineteen + L"九..."},                       // 21: the pair goes whole
+        {"C", nineteen + L"\U0001F600", nineteen + L"\U0001F600"},               // 20, the last a pair
+        {"D", nineteen + L"\U0001F600\U0001F389", nineteen + L"\U0001F600..."},  // 21: cut after the pair
+        {"E", nineteen + L"九\U0001F600", nineteen + L"九..."},                  // 21: the pair goes whole
     };
     for (const auto& c : cases) ASSERT_TRUE(PostApplicant(m_hwnd, c.id, kApplying, testing_support::Utf8(c.name)));
     ASSERT_TRUE(PostApplicant(m_hwnd, "B", kApplying, "guest"));
