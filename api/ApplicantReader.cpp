@@ -95,8 +95,9 @@ public:
     }
 
     // One entry that read; false when the pass must stop (to be made again).
-    bool Add(std::unique_ptr<ApplicantRecord> record, const std::string& rawId) {
-        const int stamp = record->update_time;
+    // Only an entry that is kept is copied to the heap.
+    bool Add(ApplicantRecord& record, const std::string& rawId) {
+        const int stamp = record.update_time;
         const size_t index = m_entries++;
         m_lastStamp = stamp;
         // The run of the answer's first entries that share a stamp.
@@ -122,11 +123,11 @@ public:
             m_runPosition = m_inFirstRun ? index : 0;
         }
         if (m_convert) {
-            record->tavrel_id = m_convert(record->tavrel_id);
-            record->heartbeat_time = m_convert(record->heartbeat_time);
-            record->push_url = m_convert(record->push_url);
+            record.tavrel_id = m_convert(record.tavrel_id);
+            record.heartbeat_time = m_convert(record.heartbeat_time);
+            record.push_url = m_convert(record.push_url);
         }
-        m_kept.push_back(std::move(record));
+        m_kept.push_back(std::unique_ptr<ApplicantRecord>(new ApplicantRecord(std::move(record))));
         m_lastKeptId = rawId;
         return true;
     }
@@ -229,7 +230,10 @@ public:
             if (value.isNull()) return AddEntry();  // a record of defaults
             m_list->Fail();
             break;
-        case kField: m_fields[m_fieldKey].Set(std::move(value)); break;
+        case kField:
+            m_fields[m_fieldKey].Set(std::move(value));
+            m_anyField = true;
+            break;
         default: break;
         }
         return true;
@@ -256,13 +260,16 @@ public:
             break;
         case kEntry:
             if (isObject) {
-                for (auto& f : m_fields) f = HeldValue();
+                ClearFields();
                 inside = kInEntry;
             } else {
                 m_list->Fail();
             }
             break;
-        case kField: m_fields[m_fieldKey].SetComposite(); break;
+        case kField:
+            m_fields[m_fieldKey].SetComposite();
+            m_anyField = true;
+            break;
         default: break;
         }
         m_stack[m_depth++] = inside;
@@ -334,14 +341,21 @@ private:
     }
 
     bool AddEntry() {
-        std::unique_ptr<ApplicantRecord> record(new ApplicantRecord);
+        ApplicantRecord record;
         std::string rawId;
-        if (!ReadEntry(m_fields, *record, rawId)) {
+        const bool read = ReadEntry(m_fields, record, rawId);
+        ClearFields();
+        if (!read) {
             m_list->Fail();
             return true;
         }
+        return m_list->Add(record, rawId);
+    }
+
+    void ClearFields() {
+        if (!m_anyField) return;
         for (auto& f : m_fields) f = HeldValue();
-        return m_list->Add(std::move(record), rawId);
+        m_anyField = false;
     }
 
     const PassStart m_start;
@@ -360,6 +374,7 @@ private:
     bool m_listIsArray = false;
     std::unique_ptr<CEntryCollector> m_list;
     HeldValue m_fields[kEntryKeys];
+    bool m_anyField = false;
 };
 
 }  // namespace
