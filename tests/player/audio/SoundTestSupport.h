@@ -81,9 +81,10 @@ private:
             if (!m_output->WaitForSpace(count, 50)) continue;
             chunk.assign(static_cast<size_t>(count) * format.frameBytes, 0);
             for (UINT32 i = 0; i < count; ++i) {
-                const double value =
-                    kToneAmplitude * std::sin(2 * kPi * kToneHz * static_cast<double>(frames + i) / format.sampleRate);
-                for (int c = 0; c < format.channels; ++c) Store(&chunk[(i * format.channels + c) * (format.bitsPerSample / 8)], value, format);
+                const double value = kToneAmplitude *
+                                     std::sin(2 * kPi * kToneHz * static_cast<double>(frames + i) / format.sampleRate);
+                for (int c = 0; c < format.channels; ++c)
+                    Store(&chunk[(i * format.channels + c) * (format.bitsPerSample / 8)], value, format);
             }
             const LONGLONG startUs = baseUs + static_cast<LONGLONG>(frames * 1000000 / format.sampleRate);
             const int taken = m_output->Write(chunk.data(), count, generation, startUs);
@@ -100,10 +101,10 @@ private:
         }
         const INT32 full = static_cast<INT32>(value * 2147483647.0);
         switch (format.bitsPerSample) {
-            case 8: *at = static_cast<BYTE>(128 + (full >> 24)); break;
-            case 16: memcpy(at, reinterpret_cast<const BYTE*>(&full) + 2, 2); break;
-            case 24: memcpy(at, reinterpret_cast<const BYTE*>(&full) + 1, 3); break;
-            default: memcpy(at, &full, 4); break;
+        case 8: *at = static_cast<BYTE>(128 + (full >> 24)); break;
+        case 16: memcpy(at, reinterpret_cast<const BYTE*>(&full) + 2, 2); break;
+        case 24: memcpy(at, reinterpret_cast<const BYTE*>(&full) + 1, 3); break;
+        default: memcpy(at, &full, 4); break;
         }
     }
 
@@ -194,22 +195,39 @@ inline double ToneShare(const std::vector<INT16>& samples) {
     return total > 0 ? tone / total : 0;
 }
 
-// Runs a program of this machine (pactl) to its end; its exit code, or -1.
-inline int RunUnix(const std::wstring& program, const std::wstring& arguments) {
-    std::wstring commandLine = program + L" " + arguments;
-    std::wstring path = L"Z:";
-    for (wchar_t c : program) path += c == L'/' ? L'\\' : c;
+// Runs a shell command of this machine (pactl) to its end and answers its exit
+// status, or -1. Wine starts such a program but gives no handle to wait on,
+// so the command writes its status into a file of the sound folder.
+inline int RunShell(const std::string& command) {
+    static int runs = 0;
+    const char* dir = getenv("VELARO_SOUND_DIR");
+    if (!dir) return -1;
+    const std::string done = std::string(dir) + "/done." + std::to_string(++runs);
+    const std::string line = "/bin/sh -c \"" + command + "; echo $? >" + done + ".part && mv " + done + ".part " +
+                             done + "\"";
+    std::wstring commandLine(line.begin(), line.end());
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    if (!CreateProcessW(L"Z:\\bin\\sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return -1;
-    DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return static_cast<int>(code);
+    std::wstring path = L"Z:";
+    for (char c : done) path += static_cast<wchar_t>(c == '/' ? '\\' : c);
+    for (int i = 0; i < 1000; ++i) {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            char text[16] = {};
+            DWORD read = 0;
+            ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+            CloseHandle(file);
+            return atoi(text);
+        }
+        Sleep(10);
+    }
+    return -1;
 }
 
 inline DWORD MillisecondsSince(DWORD start) { return GetTickCount() - start; }

@@ -35,7 +35,8 @@ LONGLONG MicrosecondsNow() {
     }();
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    return now.QuadPart / frequency.QuadPart * 1000000 + now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
+    return now.QuadPart / frequency.QuadPart * 1000000 +
+           now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
 }
 
 std::wstring Describe(const CAudioFormat& format) {
@@ -193,7 +194,8 @@ void CAudioThread::Use(std::unique_ptr<IAudioDevice> device) {
         ++m_shared->generation;
         ++m_shared->clockEpoch;
         m_shared->clock = AudioClockReading();
-        const UINT32 capacity = static_cast<UINT32>(static_cast<UINT64>(format.sampleRate) * CAudioOutput::kQueueMs / 1000);
+        const UINT32 capacity = static_cast<UINT32>(static_cast<UINT64>(format.sampleRate) * CAudioOutput::kQueueMs /
+                                                    1000);
         m_shared->queue.Reset(format, capacity);
     }
     m_shared->space.notify_all();
@@ -382,8 +384,8 @@ DWORD WINAPI CAudioOutput::ThreadMain(void* parameter) {
 bool CAudioOutput::Start(DWORD waitMs) {
     if (!m_shared || m_thread) return false;
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&CAudioOutput::ThreadMain),
-                            &module))
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&CAudioOutput::ThreadMain), &module))
         return false;
     ThreadStart* start = new (std::nothrow) ThreadStart{m_shared, module};
     if (!start) {

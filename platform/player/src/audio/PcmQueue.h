@@ -33,8 +33,8 @@ public:
 
 private:
     struct Chunk {
-        UINT32 frames;    // left in the queue
-        UINT32 taken;     // already popped, for the time of the rest
+        UINT32 frames;      // left in the queue
+        UINT32 taken;       // already popped, for the time of the rest
         LONGLONG streamUs;  // of the chunk's first frame as written
     };
 

@@ -25,7 +25,8 @@ AudioClockReading CPlayedClock::Read(UINT64 playedFrames) {
     while (!m_segments.empty()) {
         const Segment& front = m_segments.front();
         if (playedFrames >= front.start + front.frames) {
-            m_lastUs = front.streamUs + static_cast<LONGLONG>(static_cast<UINT64>(front.frames) * 1000000 / m_sampleRate);
+            m_lastUs = front.streamUs +
+                       static_cast<LONGLONG>(static_cast<UINT64>(front.frames) * 1000000 / m_sampleRate);
             m_heard = true;
             m_segments.pop_front();
             continue;

@@ -37,25 +37,25 @@ void ApplyGain(BYTE* data, UINT32 frames, const CAudioFormat& format, float gain
         return;
     }
     switch (format.bitsPerSample) {
-        case 8:
-            for (size_t i = 0; i < samples; ++i) {
-                data[i] = static_cast<BYTE>(128 + static_cast<int>((static_cast<int>(data[i]) - 128) * gain));
-            }
-            break;
-        case 16: ScaleIntegers<INT16>(data, samples, gain); break;
-        case 32: ScaleIntegers<INT32>(data, samples, gain); break;
-        case 24:
-            for (size_t i = 0; i < samples; ++i) {
-                BYTE* p = data + i * 3;
-                INT32 value = static_cast<INT32>(static_cast<UINT32>(p[0]) << 8 | static_cast<UINT32>(p[1]) << 16 |
-                                                 static_cast<UINT32>(p[2]) << 24) >>
-                              8;
-                value = static_cast<INT32>(static_cast<double>(value) * gain);
-                p[0] = static_cast<BYTE>(value);
-                p[1] = static_cast<BYTE>(value >> 8);
-                p[2] = static_cast<BYTE>(value >> 16);
-            }
-            break;
-        default: break;
+    case 8:
+        for (size_t i = 0; i < samples; ++i) {
+            data[i] = static_cast<BYTE>(128 + static_cast<int>((static_cast<int>(data[i]) - 128) * gain));
+        }
+        break;
+    case 16: ScaleIntegers<INT16>(data, samples, gain); break;
+    case 32: ScaleIntegers<INT32>(data, samples, gain); break;
+    case 24:
+        for (size_t i = 0; i < samples; ++i) {
+            BYTE* p = data + i * 3;
+            INT32 value = static_cast<INT32>(static_cast<UINT32>(p[0]) << 8 | static_cast<UINT32>(p[1]) << 16 |
+                                             static_cast<UINT32>(p[2]) << 24) >>
+                          8;
+            value = static_cast<INT32>(static_cast<double>(value) * gain);
+            p[0] = static_cast<BYTE>(value);
+            p[1] = static_cast<BYTE>(value >> 8);
+            p[2] = static_cast<BYTE>(value >> 16);
+        }
+        break;
+    default: break;
     }
 }

@@ -10,8 +10,7 @@
 namespace {
 
 // PKEY_Device_FriendlyName, spelled out so that no GUID library is needed.
-const PROPERTYKEY kFriendlyName = {
-    {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
+const PROPERTYKEY kFriendlyName = {{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
 
 // The shared-mode buffer asked for; the engine may give more. Only the lead is
 // kept filled, so its size matters only as headroom.

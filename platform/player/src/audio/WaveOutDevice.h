@@ -38,10 +38,10 @@ private:
     WAVEHDR m_headers[kBuffers] = {};
     BYTE* m_memory = nullptr;
     UINT32 m_bufferFrames = 0;
-    int m_next = 0;        // the buffer filled next, once it is free
-    int m_queued = 0;      // buffers handed to the device and not yet done
+    int m_next = 0;    // the buffer filled next, once it is free
+    int m_queued = 0;  // buffers handed to the device and not yet done
     UINT64 m_committed = 0;
-    UINT64 m_done = 0;     // frames of the buffers the device has finished
+    UINT64 m_done = 0;          // frames of the buffers the device has finished
     UINT64 m_positionBase = 0;  // unwrapping of the device's 32-bit sample position
     DWORD m_lastPosition = 0;
     bool m_lost = false;
