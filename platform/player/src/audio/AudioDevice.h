@@ -27,5 +27,7 @@ public:
     virtual bool Played(UINT64* frames) = 0;
 };
 
-// How far ahead of the sound being heard the output keeps the device filled.
-const DWORD kDeviceLeadMs = 60;
+// How far ahead of the sound being heard the output keeps a device filled:
+// what a late wake of the output's thread may cost before the sound breaks up,
+// and about how long a change of volume takes to be heard.
+const DWORD kDeviceLeadMs = 100;

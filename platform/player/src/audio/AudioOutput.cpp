@@ -39,6 +39,14 @@ LONGLONG MicrosecondsNow() {
            now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
 }
 
+std::unique_ptr<IAudioDevice> MakeSilent(const CAudioFormat& format) {
+    try {
+        return std::unique_ptr<IAudioDevice>(new CSilentDevice(format));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 std::wstring Describe(const CAudioFormat& format) {
     wchar_t text[96];
     swprintf(text, 96, L"%d Hz, %d ch, %d-bit%ls", format.sampleRate, format.channels, format.bitsPerSample,
@@ -219,8 +227,8 @@ void CAudioThread::OpenFirst() {
     std::wstring why;
     m_silent = !OpenReal(&device, &why);
     if (m_silent) {
-        m_shared->Log(L"RVPlayer: no audio output device (" + why + L"); playing without sound");
-        device.reset(new (std::nothrow) CSilentDevice(CSilentDevice::DefaultFormat()));
+        m_shared->Log(L"no audio output device (" + why + L"); playing without sound");
+        device = MakeSilent(CSilentDevice::DefaultFormat());
         m_lastRetry = GetTickCount();
     }
     if (device) Use(std::move(device));
@@ -231,13 +239,13 @@ void CAudioThread::DeviceLost() {
     std::unique_ptr<IAudioDevice> device;
     std::wstring why;
     if (OpenReal(&device, &why)) {
-        m_shared->Log(L"RVPlayer: audio device \"" + lost + L"\" lost; playing on \"" + device->Name() + L"\" (" +
+        m_shared->Log(L"audio device \"" + lost + L"\" lost; playing on \"" + device->Name() + L"\" (" +
                       Describe(device->Format()) + L")");
         m_silent = false;
     } else {
-        m_shared->Log(L"RVPlayer: audio device \"" + lost + L"\" lost (" + why + L"); playing without sound");
+        m_shared->Log(L"audio device \"" + lost + L"\" lost (" + why + L"); playing without sound");
         // The silent device keeps the format, so the caller need not resample anew.
-        device.reset(new (std::nothrow) CSilentDevice(m_device->Format()));
+        device = MakeSilent(m_device->Format());
         m_silent = true;
         m_lastRetry = GetTickCount();
     }
@@ -257,7 +265,7 @@ void CAudioThread::DefaultChanged() {
     const CWasapiDevice* now = static_cast<const CWasapiDevice*>(m_device.get());
     const CWasapiDevice* next = static_cast<const CWasapiDevice*>(device.get());
     if (next->Id() == now->Id()) return;
-    m_shared->Log(L"RVPlayer: default audio device changed; playing on \"" + device->Name() + L"\" (" +
+    m_shared->Log(L"default audio device changed; playing on \"" + device->Name() + L"\" (" +
                   Describe(device->Format()) + L")");
     m_device.reset();
     Use(std::move(device));
@@ -268,8 +276,7 @@ void CAudioThread::RetryWhileSilent() {
     std::unique_ptr<IAudioDevice> device;
     std::wstring why;
     if (!OpenReal(&device, &why)) return;
-    m_shared->Log(L"RVPlayer: audio device \"" + device->Name() + L"\" found (" + Describe(device->Format()) +
-                  L"); sound on");
+    m_shared->Log(L"audio device \"" + device->Name() + L"\" found (" + Describe(device->Format()) + L"); sound on");
     m_silent = false;
     m_device.reset();
     Use(std::move(device));

@@ -20,7 +20,9 @@
 // waits at most as long as it is told. Close (and the destructor) ends the
 // thread, waiting at most kCloseWaitMs for it; a thread stuck in a driver is
 // left to end on its own and takes nothing of the caller with it. The log
-// function is called on the output's thread and must be safe there.
+// function is called on the output's thread and must be safe there; it gets
+// bare lines ("no audio output device (...); playing without sound"), the
+// logger adds whose they are.
 #pragma once
 
 #include "AudioFormat.h"

@@ -1,6 +1,15 @@
 #include "SilentDevice.h"
 
-CSilentDevice::CSilentDevice(const CAudioFormat& format) : m_format(format) { QueryPerformanceFrequency(&m_frequency); }
+namespace {
+
+const DWORD kSilentLeadMs = 300;
+
+}  // namespace
+
+CSilentDevice::CSilentDevice(const CAudioFormat& format)
+    : m_format(format), m_scratch(static_cast<size_t>(format.sampleRate) * kSilentLeadMs / 1000 * format.frameBytes) {
+    QueryPerformanceFrequency(&m_frequency);
+}
 
 CAudioFormat CSilentDevice::DefaultFormat() {
     CAudioFormat format;
@@ -38,16 +47,18 @@ bool CSilentDevice::Played(UINT64* frames) {
 int CSilentDevice::Writable(UINT32 maxFrames) {
     UINT64 played = 0;
     Played(&played);
-    const UINT64 lead = static_cast<UINT64>(m_format.sampleRate) * kDeviceLeadMs / 1000;
+    // Nothing is heard, so a longer lead costs nothing and keeps the clock
+    // going through a late wake of the thread.
+    const UINT64 lead = static_cast<UINT64>(m_format.sampleRate) * kSilentLeadMs / 1000;
     const UINT64 queued = m_committed - played;
     UINT64 room = queued >= lead ? 0 : lead - queued;
-    const UINT64 scratchFrames = sizeof(m_scratch) / static_cast<UINT64>(m_format.frameBytes);
+    const UINT64 scratchFrames = m_scratch.size() / static_cast<UINT64>(m_format.frameBytes);
     if (room > scratchFrames) room = scratchFrames;
     if (room > maxFrames) room = maxFrames;
     return static_cast<int>(room);
 }
 
-BYTE* CSilentDevice::Lock(UINT32) { return m_scratch; }
+BYTE* CSilentDevice::Lock(UINT32) { return m_scratch.data(); }
 
 bool CSilentDevice::Commit(UINT32 frames) {
     if (frames == 0) return true;

@@ -5,8 +5,12 @@
 
 #include "AudioDevice.h"
 
+#include <vector>
+
 class CSilentDevice final : public IAudioDevice {
 public:
+    // A format of the output's (AudioFormatFromWave accepts it). Throws
+    // std::bad_alloc when there is no memory for it.
     explicit CSilentDevice(const CAudioFormat& format);
 
     const CAudioFormat& Format() const override { return m_format; }
@@ -29,6 +33,6 @@ private:
     LARGE_INTEGER m_start{};
     bool m_started = false;
     UINT64 m_committed = 0;
-    UINT64 m_startFrame = 0;  // committed frames when the clock (re)started after running dry
-    BYTE m_scratch[4096 * 8 * 4];
+    UINT64 m_startFrame = 0;      // committed frames when the clock (re)started after running dry
+    std::vector<BYTE> m_scratch;  // where the frames are put, a lead's worth
 };
