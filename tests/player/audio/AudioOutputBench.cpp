@@ -1,8 +1,9 @@
 // Figures of the sound output on the sound server of with-null-sink (run by
 // hand: tests/player/audio/with-null-sink scripts/wine-run
 // build/bin/player_audio_bench.exe): how long opening and closing take,
-// how steadily the clock runs against the wall clock, and how far the clock
-// is ahead of the sound as the sink's recording shows it.
+// how steadily the clock runs against the wall clock, how far the clock is
+// ahead of the sound as the sink's recording shows it, and how soon a mute is
+// heard.
 #include "SoundTestSupport.h"
 
 #include <algorithm>
@@ -176,6 +177,71 @@ void ClockAheadOfSound() {
     Print("clock ahead of the recorded sound", ahead);
 }
 
+// From SetMute to silence in the recording, and from unmuting to the tone,
+// read off the recording as it grows (so the recorder's latency is in it).
+void MuteLatency() {
+    CRecording recording("velaro_a");
+    CAudioOutput output(nullptr, nullptr);
+    output.Start(5000);
+    CToneFeeder feeder(&output);
+    Sleep(1000);
+    struct Sample {
+        double ms;
+        LONGLONG bytes;
+    };
+    const LONGLONG base = recording.Mark();
+    std::vector<Sample> samples;
+    std::vector<std::pair<double, bool>> changes;  // when, and muted or not
+    auto watch = [&](DWORD ms) {
+        const double end = NowMs() + ms;
+        while (NowMs() < end) {
+            samples.push_back(Sample{NowMs(), recording.Mark() - base});
+            Sleep(1);
+        }
+    };
+    watch(200);
+    for (int round = 0; round < 10; ++round) {
+        changes.emplace_back(NowMs(), true);
+        output.SetMute(true);
+        watch(400);
+        changes.emplace_back(NowMs(), false);
+        output.SetMute(false);
+        watch(400);
+    }
+    const std::vector<INT16> sound = recording.Samples(base, base + samples.back().bytes);
+    std::vector<double> toSilence, toSound;
+    for (const auto& change : changes) {
+        // Where the recording was when the change was made; the change shows
+        // after that, as the first 10 ms that are all silent (or all loud).
+        size_t from = 0;
+        for (const Sample& s : samples) {
+            if (s.ms >= change.first) {
+                from = static_cast<size_t>(s.bytes / 2);
+                break;
+            }
+        }
+        const size_t run = kRecordRate / 100;
+        size_t at = sound.size();
+        for (size_t i = from; i + run <= sound.size() && at == sound.size(); ++i) {
+            bool all = true;
+            for (size_t k = 0; k < run && all; ++k) {
+                const bool silent = sound[i + k] == 0;
+                all = change.second ? silent : !silent;
+            }
+            if (all) at = i;
+        }
+        if (at == sound.size()) continue;
+        for (const Sample& s : samples) {
+            if (s.bytes >= static_cast<LONGLONG>(at + 1) * 2) {
+                (change.second ? toSilence : toSound).push_back(s.ms - change.first);
+                break;
+            }
+        }
+    }
+    Print("SetMute(true) until the recording is silent", toSilence);
+    Print("SetMute(false) until the tone is recorded", toSound);
+}
+
 }  // namespace
 
 int main() {
@@ -187,5 +253,6 @@ int main() {
     OpenAndClose(CAudioOutput::kBackendWaveOut, "waveOut");
     ClockSteadiness();
     ClockAheadOfSound();
+    MuteLatency();
     return 0;
 }
