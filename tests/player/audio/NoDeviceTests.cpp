@@ -41,6 +41,15 @@ TEST_P(NoDeviceTest, PlaysSilentlyWithOneLogLine) {
     const std::vector<std::wstring> lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u) << log.Text();
     EXPECT_NE(lines[0].find(L"playing without sound"), std::wstring::npos) << log.Text();
+    // Stop takes the output out of play without waiting: nothing more is
+    // taken and a writer waiting for room is let go.
+    const std::vector<BYTE> chunk(static_cast<size_t>(format.frameBytes) * 100, 0);
+    const unsigned generation = output.GetFormat(&format);
+    output.Stop();
+    EXPECT_EQ(output.Write(chunk.data(), 100, generation, 0), 0);
+    const DWORD waitStart = GetTickCount();
+    EXPECT_FALSE(output.WaitForSpace(1, 5000));
+    EXPECT_LT(MillisecondsSince(waitStart), 2000u);
     const DWORD closeStart = GetTickCount();
     output.Close();
     EXPECT_LT(MillisecondsSince(closeStart), 2000u);

@@ -27,18 +27,6 @@ const DWORD kPollMs = 10;
 // How far Clock runs on from the thread's last reading of the device.
 const LONGLONG kMaxExtrapolationUs = 40000;
 
-LONGLONG MicrosecondsNow() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart / frequency.QuadPart * 1000000 +
-           now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
-}
-
 std::unique_ptr<IAudioDevice> MakeSilent(const CAudioFormat& format) {
     try {
         return std::unique_ptr<IAudioDevice>(new CSilentDevice(format));
@@ -61,6 +49,18 @@ std::wstring Hex(long value) {
 }
 
 }  // namespace
+
+LONGLONG WallMicroseconds() {
+    static const LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart / frequency.QuadPart * 1000000 +
+           now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
+}
 
 struct CAudioOutput::Shared {
     LogFunction log = nullptr;
@@ -294,7 +294,7 @@ void CAudioThread::Pump() {
     {
         std::lock_guard<std::mutex> hold(m_shared->lock);
         m_shared->clock = reading;
-        m_shared->clockAtUs = MicrosecondsNow();
+        m_shared->clockAtUs = WallMicroseconds();
     }
     const int writable = m_device->Writable(0x7fffffff);
     if (writable < 0) {
@@ -409,14 +409,17 @@ bool CAudioOutput::Start(DWORD waitMs) {
     return true;
 }
 
-void CAudioOutput::Close() {
+void CAudioOutput::Stop() {
     if (!m_shared) return;
     m_shared->stop.store(true);
     SetEvent(m_shared->wake);
-    {
-        std::lock_guard<std::mutex> hold(m_shared->lock);
-        m_shared->space.notify_all();
-    }
+    std::lock_guard<std::mutex> hold(m_shared->lock);
+    m_shared->space.notify_all();
+}
+
+void CAudioOutput::Close() {
+    if (!m_shared) return;
+    Stop();
     if (m_thread) {
         WaitForSingleObject(m_thread, kCloseWaitMs);
         CloseHandle(m_thread);
@@ -488,7 +491,7 @@ AudioClockReading CAudioOutput::Clock() {
     if (reading.advancing) {
         // The thread reads the device every few milliseconds; in between the
         // sample being heard moves on with the wall clock.
-        LONGLONG ahead = MicrosecondsNow() - m_shared->clockAtUs;
+        LONGLONG ahead = WallMicroseconds() - m_shared->clockAtUs;
         if (ahead > kMaxExtrapolationUs) ahead = kMaxExtrapolationUs;
         if (ahead > 0) reading.streamUs += ahead;
         if (m_shared->answeredEpoch == m_shared->clockEpoch && reading.streamUs < m_shared->lastAnswerUs) {

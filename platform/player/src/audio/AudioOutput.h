@@ -52,6 +52,11 @@ public:
     // find there is none), so that GetFormat answers. False when the thread
     // cannot be started; the output then takes nothing.
     bool Start(DWORD waitMs);
+    // Asks the thread to end and returns at once: the device is let go within
+    // a few milliseconds, Write takes nothing more and WaitForSpace stops
+    // waiting. For a stop that must not wait (the player's StopPlay); Close
+    // follows later, on the thread that owns the output.
+    void Stop();
     void Close();
 
     // The format the output plays now, and its generation (0: not known yet).
@@ -87,3 +92,6 @@ private:
     std::shared_ptr<Shared> m_shared;
     HANDLE m_thread = nullptr;
 };
+
+// A monotonic wall clock in microseconds.
+LONGLONG WallMicroseconds();

@@ -1,16 +1,5 @@
 #include "SoundClock.h"
 
-LONGLONG WallMicroseconds() {
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart / frequency.QuadPart * 1000000 + now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
-}
-
 bool CSoundClock::SoundRecent(LONGLONG nowUs) const {
     return m_heard && nowUs - m_heardAtUs < static_cast<LONGLONG>(kHoldMs) * 1000;
 }

@@ -35,6 +35,3 @@ private:
     LONGLONG m_anchorStreamUs = 0;
     LONGLONG m_anchorWallUs = 0;
 };
-
-// A monotonic wall clock in microseconds.
-LONGLONG WallMicroseconds();
