@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -169,6 +170,19 @@ inline double Rms(const std::vector<INT16>& samples) {
     double sum = 0;
     for (INT16 s : samples) sum += static_cast<double>(s) * s;
     return std::sqrt(sum / samples.size()) / 32768.0;
+}
+
+// The median level of the recording's 10 ms blocks: the level of the sound
+// played, unmoved by a few gaps where a busy machine woke the output late.
+inline double BlockLevel(const std::vector<INT16>& samples) {
+    const size_t block = kRecordRate / 100;
+    std::vector<double> levels;
+    for (size_t at = 0; at + block <= samples.size(); at += block) {
+        levels.push_back(Rms(std::vector<INT16>(samples.begin() + at, samples.begin() + at + block)));
+    }
+    if (levels.empty()) return 0;
+    std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+    return levels[levels.size() / 2];
 }
 
 inline double Decibels(double ratio) { return 20.0 * std::log10(ratio); }

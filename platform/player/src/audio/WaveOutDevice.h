@@ -25,7 +25,7 @@ public:
     bool Played(UINT64* frames) override;
 
 private:
-    static const int kBuffers = 8;
+    static const int kBuffers = 16;  // more than the lead needs, so the lead decides
     static const UINT32 kBufferMs = 10;
 
     CWaveOutDevice() = default;
