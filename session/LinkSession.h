@@ -119,6 +119,9 @@ public:
     bool IsChildVideoOn() const { return m_childVideoOn.load(); }
     bool IsSwitchPending() const { return m_switchPending.load(); }
     bool IsStatusRequestPending() const { return m_statusRequestPending.load(); }
+    // The guest stream's state as last heard from the service (a ChildVideoState;
+    // kChildVideoUnknown until the first video-info answer and after a Reset).
+    int ChildVideoState() const { return m_childVideoState.load(); }
     // Copies of the applicant records, in list order.
     std::vector<ApplicantRecord> CopyApplicants();
 

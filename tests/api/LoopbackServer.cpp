@@ -166,8 +166,10 @@ void COneShotKeepAliveServer::Serve(unsigned long long handle) {
     if (readRequest()) {
         static const char kAnswer[] =
             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 8\r\n\r\n{\"rs\":1}";
-        send(connection, kAnswer, sizeof(kAnswer) - 1, 0);
+        // Counted before it goes: the client may have it, and the test look at
+        // the count, before this thread runs again.
         ++m_answered;
+        send(connection, kAnswer, sizeof(kAnswer) - 1, 0);
         readRequest();  // the connection is dropped on whatever comes next
     }
     closesocket(connection);

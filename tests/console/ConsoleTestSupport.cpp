@@ -314,7 +314,15 @@ void ConsoleTest::SetUp() {
     m_source = static_cast<CVelaroSource*>(CreateSource(m_item->GetElement(L"data")));
     g_sourceCallback = m_source->PlayerCallback();
     if (m_pushing) {
-        ASSERT_TRUE(PumpUntil([this] { return m_source->Session()->IsChildVideoOn(); }));
+        // The session's first pass tells a console what it learns (the switch,
+        // the list, the guest's stream). Heard before the console exists, it
+        // leaves the session nothing to say until a test changes something: a
+        // console made sooner would get the guest stream's "closed" in the
+        // middle of the test's own messages.
+        ASSERT_TRUE(PumpUntil([this] {
+            return m_source->Session()->IsChildVideoOn() &&
+                   m_source->Session()->ChildVideoState() != kChildVideoUnknown;
+        }));
     }
     if (m_openInSetUp) OpenConsole();
 }

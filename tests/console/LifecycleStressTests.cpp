@@ -21,6 +21,8 @@
 
 #include <cstdio>
 #include <deque>
+#include <map>
+#include <string>
 
 using namespace console_testing;
 
@@ -31,6 +33,32 @@ const int kLiveAtOnce = 3;            // the oldest goes when a new one comes
 const int kConsoleEvery = 5;          // every fifth source gets a console that plays the guest
 const int kWaitForPictureEvery = 20;  // of those, every twentieth waits for the guest's picture
 const int kWarmUp = 2 * kConsoleEvery * kLiveAtOnce;
+
+// Where the run's time goes, printed at the end: a figure, never a limit.
+class CStopwatch {
+public:
+    CStopwatch() { QueryPerformanceFrequency(&m_frequency); }
+    // Runs `step` and adds its time to the named share.
+    template <class F>
+    void Time(const char* share, F step) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        step();
+        QueryPerformanceCounter(&end);
+        m_seconds[share] += static_cast<double>(end.QuadPart - start.QuadPart) / m_frequency.QuadPart;
+    }
+    void Print(int sources) const {
+        double all = 0;
+        for (const auto& share : m_seconds) all += share.second;
+        std::printf("  time per source: %.1f ms in all\n", all * 1000 / sources);
+        for (const auto& share : m_seconds)
+            std::printf("    %-34s %7.1f ms\n", share.first.c_str(), share.second * 1000 / sources);
+    }
+
+private:
+    LARGE_INTEGER m_frequency;
+    std::map<std::string, double> m_seconds;
+};
 
 struct LiveSource {
     XElement* item = nullptr;
@@ -62,29 +90,40 @@ protected:
         LiveSource live;
         live.item = m_scene->GetRootElement()->CreateElement(L"item");
         EXPECT_TRUE(ConfigureSource(live.item, true));
-        live.source = static_cast<CVelaroSource*>(CreateSource(live.item->GetElement(L"data")));
+        m_watch.Time("making the source",
+                     [&] { live.source = static_cast<CVelaroSource*>(CreateSource(live.item->GetElement(L"data"))); });
         if (!live.source || number % kConsoleEvery != 0) return live;
         // The session learns the guest's address from its first poll; the
         // console is told to play it as the session tells it.
-        PumpUntil([&] { return live.source->Session()->GetPlayUrl() == m_url; });
-        live.console = CreateSourceConsole(live.item, nullptr, kLeft, kTop, kLeft + kWidth, kTop + kHeight);
+        m_watch.Time("waiting for the guest's address",
+                     [&] { PumpUntil([&] { return live.source->Session()->GetPlayUrl() == m_url; }); });
+        m_watch.Time("making the console", [&] {
+            live.console = CreateSourceConsole(live.item, nullptr, kLeft, kTop, kLeft + kWidth, kTop + kHeight);
+        });
         EXPECT_NE(live.console, nullptr);
         if (live.console) PostMessageW(live.console, WM_LINK_GUEST_STREAM, 1, 0);
         live.closeConsoleFirst = (number / kConsoleEvery) % 2 == 0;
         if (live.console && (number / kConsoleEvery) % kWaitForPictureEvery == 0) {
-            EXPECT_TRUE(PumpUntil([&] { return ShowsGreen(live.source); }))
-                << "source " << number << " shows the guest's picture";
+            m_watch.Time("waiting for the guest's picture", [&] {
+                EXPECT_TRUE(PumpUntil([&] { return ShowsGreen(live.source); }))
+                    << "source " << number << " shows the guest's picture";
+            });
         }
         return live;
     }
 
     void Destroy(LiveSource& live) {
-        if (live.console && live.closeConsoleFirst && IsWindow(live.console)) DestroyWindow(live.console);
+        m_watch.Time("closing a console that plays", [&] {
+            if (live.console && live.closeConsoleFirst && IsWindow(live.console)) DestroyWindow(live.console);
+        });
         if (live.source && ShowsGreen(live.source)) ++m_sourcesThatShowedTheGuest;
-        SdkDestroy(live.source);  // its console, if still open, stops playing into it first
-        if (live.console && IsWindow(live.console)) DestroyWindow(live.console);
+        // Its console, if still open, stops playing into it first.
+        m_watch.Time("the source's destructor", [&] { SdkDestroy(live.source); });
+        m_watch.Time("closing a console after its source", [&] {
+            if (live.console && IsWindow(live.console)) DestroyWindow(live.console);
+        });
         live.item->GetParent()->RemoveElement(live.item);
-        Drain();
+        m_watch.Time("running the messages left", [&] { Drain(); });
         ForgetWhatTheHarnessRecorded();
     }
 
@@ -125,6 +164,7 @@ protected:
     std::string m_green;
     std::string m_url;
     int m_sourcesThatShowedTheGuest = 0;
+    CStopwatch m_watch;
 };
 
 // The players' and the sessions' threads end a little after their work: the
@@ -143,6 +183,7 @@ ProcessCounts SettledCounts(const ProcessCounts& expected) {
 }  // namespace
 
 TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesASecond) {
+    const DWORD runStart = GetTickCount();
     OBSControl::InstallCountingAllocator();
     std::deque<LiveSource> live;
     ProcessCounts before;
@@ -163,8 +204,8 @@ TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesA
         live.push_back(Make(number));
         if (live.back().console) ++consoles;
         ASSERT_NE(live.back().source, nullptr) << "source " << number;
-        DrawAll(live);
-        PumpFor(number % kConsoleEvery == 0 ? 30 : 2);
+        m_watch.Time("drawing", [&] { DrawAll(live); });
+        m_watch.Time("running messages between sources", [&] { PumpFor(number % kConsoleEvery == 0 ? 30 : 2); });
         if (live.size() > static_cast<size_t>(kLiveAtOnce)) {
             Destroy(live.front());
             live.pop_front();
@@ -188,6 +229,14 @@ TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesA
         before.crtHeapBytes, before.gdiObjects, before.userObjects, before.threads, before.privateBytes,
         after.allocatorBlocks, after.crtHeapBlocks, after.crtHeapBytes, after.gdiObjects, after.userObjects,
         after.threads, after.privateBytes);
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto seconds = [](const FILETIME& t) {
+        return ((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    std::printf("  the run took %.1f s, the process's processor time %.1f s (user %.1f s, kernel %.1f s)\n",
+                (GetTickCount() - runStart) / 1000.0, seconds(user) + seconds(kernel), seconds(user), seconds(kernel));
+    m_watch.Print(kSources);
     EXPECT_GT(m_sourcesThatShowedTheGuest, 0);
     EXPECT_EQ(LivePlayers(), 0);
     EXPECT_EQ(SourceRegistry::Instance().Size(), registryBefore);

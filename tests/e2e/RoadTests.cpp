@@ -4,8 +4,6 @@
 // what the console and the scene show is read from the host's pictures.
 #include "RoadFixture.h"
 
-#include <cstdio>
-
 namespace e2e {
 namespace {
 
@@ -78,18 +76,10 @@ TEST_F(RoadTest, AViewerIsConnectedPlacedAndDisconnected) {
     m_stage.Command(L"wait 300");
     ASSERT_TRUE(m_stage.State(state));
     EXPECT_GT(ItemOf(state).crop[0], 0) << "the Alt-drag did not crop";
+    // The drag's end is reported with nothing more from the streamer, also when
+    // it came while an earlier report was on its way.
     std::string last;
-    bool reported = WaitForPlacementReport(mark, state, last);
-    if (!reported) {
-        // A mark made while a report is on its way merges into it: the end
-        // of a drag can go unreported until the next change. A nudge to the
-        // same place is such a change.
-        std::printf("the drag's last placement was not reported: %s\n", last.c_str());
-        ItemView now = ItemOf(state);
-        m_stage.Command(L"move " + std::to_wstring(now.x) + L" " + std::to_wstring(now.y));
-        reported = WaitForPlacementReport(mark, state, last);
-    }
-    EXPECT_TRUE(reported) << last;
+    EXPECT_TRUE(WaitForPlacementReport(mark, state, last)) << last;
     Json::Value reports = m_stage.Requests(mark, "/pcapi/childvideowindowinfo.php");
     ASSERT_GE(reports.size(), 2u) << "each drag reports its placement";
     for (const Json::Value& report : reports) EXPECT_EQ(report["rs"].asInt(), 1);

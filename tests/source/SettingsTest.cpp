@@ -112,12 +112,25 @@ TEST_F(SourceTest, ReloadSettingsAsksForAPlacementReportOnlyWhileTheChildVideoIs
 
     OBSControl::SetPushing(true);
     source->Session()->RequestSwitch(true);
-    ASSERT_TRUE(WaitUntil([&] { return source->Session()->IsChildVideoOn(); }));
-    data->SetFloat(L"x", 100);
-    source->ReloadSettings();
+    // The switch-on reports the placement of its own accord, with the old place.
     ASSERT_TRUE(WaitUntil([&] { return Service().Count("childvideowindowinfo.php") == 1; }));
-    std::vector<ServiceRequest> reports = Service().Requests("childvideowindowinfo.php");
-    EXPECT_FALSE(reports.empty());
+    EXPECT_EQ(Service().Requests("childvideowindowinfo.php")[0].Field("location_in_parent_x"), "0");
+
+    // The host moves the item: only the reload can tell the service. A reload
+    // made while that first report is still on its way merges into it, so it is
+    // made again until a report carries the new place.
+    data->SetFloat(L"x", 100);
+    const auto reportedAtTheNewPlace = [&] {
+        for (const ServiceRequest& report : Service().Requests("childvideowindowinfo.php"))
+            if (report.Field("location_in_parent_x") == "100") return true;
+        return false;
+    };
+    bool reported = false;
+    for (int attempt = 0; attempt < 20 && !reported; ++attempt) {
+        source->ReloadSettings();
+        reported = WaitUntil(reportedAtTheNewPlace, 500);
+    }
+    EXPECT_TRUE(reported) << "no placement report after the reload";
 }
 
 }  // namespace

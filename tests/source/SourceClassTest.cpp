@@ -7,10 +7,14 @@
 
 #include "LinkCodes.h"
 #include "MessageBoxWatcher.h"
+#include "MessagePump.h"
 #include "ScriptedService.h"
 #include "TestPaths.h"
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using testing_support::BinFolder;
 
@@ -139,17 +143,29 @@ protected:
         OBSControl::RecordMessageBoxes(true);
     }
     void TearDown() override {
-        if (m_source) SdkDestroy(m_source);  // through the destructor slot, as the host does
+        for (ImageSource* source : m_sources) SdkDestroy(source);  // through the destructor slot, as the host does
+        for (HWND console : m_consoles)
+            if (IsWindow(console)) DestroyWindow(console);
+        testing_support::Drain();
         OBSControl::SetPushing(false);
         SourceClass::TearDown();
         TavrelHelpUninstall();
         OBSControl::UninstallSoftwareGraphics();
     }
     void MakeSource() {
-        XElement* item = m_scene.GetRootElement()->CreateElement(L"item");
-        ASSERT_TRUE(Registered().configure(item, true));
-        m_source = Registered().create(item->GetElement(L"data"));
+        m_item = m_scene.GetRootElement()->CreateElement(L"item");
+        ASSERT_TRUE(Registered().configure(m_item, true));
+        m_source = Registered().create(m_item->GetElement(L"data"));
         ASSERT_NE(m_source, nullptr);
+        m_sources.push_back(m_source);
+    }
+    // The last source's console, as the host makes it through the module.
+    HWND MakeConsole() {
+        using CreateConsoleFn = HWND (*)(XElement*, HWND, int, int, int, int);
+        const HWND console = Export<CreateConsoleFn>(m_module, "CreatePluginConsoleWnd")(m_item, nullptr, 0, 0, 300,
+                                                                                         622);
+        if (console) m_consoles.push_back(console);
+        return console;
     }
     // The "switch" fields of the requests so far, once `count` have arrived.
     std::vector<std::string> Switches(size_t count) {
@@ -162,8 +178,49 @@ protected:
     }
 
     std::unique_ptr<CScriptedService> m_service;
+    XElement* m_item = nullptr;
     ImageSource* m_source = nullptr;
+    std::vector<ImageSource*> m_sources;
+    std::vector<HWND> m_consoles;
 };
+
+// The switch and guest-stream messages this thread takes from its queue, per
+// window, while it lives.
+class CPostedLinkMessages {
+public:
+    CPostedLinkMessages() {
+        s_current = this;
+        m_hook = SetWindowsHookExW(WH_GETMESSAGE, &Taken, nullptr, GetCurrentThreadId());
+    }
+    ~CPostedLinkMessages() {
+        if (m_hook) UnhookWindowsHookEx(m_hook);
+        s_current = nullptr;
+    }
+    bool Hooked() const { return m_hook != nullptr; }
+    // "2026(0)", "2029(0)", ... in the order they came.
+    std::vector<std::string> To(HWND window) const {
+        auto found = m_seen.find(window);
+        return found == m_seen.end() ? std::vector<std::string>() : found->second;
+    }
+    void Clear() { m_seen.clear(); }
+
+private:
+    static LRESULT CALLBACK Taken(int code, WPARAM removal, LPARAM param) {
+        const MSG* msg = reinterpret_cast<const MSG*>(param);
+        if (code == HC_ACTION && removal == PM_REMOVE && s_current &&
+            (msg->message == WM_LINK_SWITCH_CHANGED || msg->message == WM_LINK_GUEST_STREAM)) {
+            s_current->m_seen[msg->hwnd].push_back(std::to_string(msg->message) + "(" + std::to_string(msg->wParam) +
+                                                   ")");
+        }
+        return CallNextHookEx(nullptr, code, removal, param);
+    }
+
+    static CPostedLinkMessages* s_current;
+    HHOOK m_hook = nullptr;
+    std::map<HWND, std::vector<std::string>> m_seen;
+};
+
+CPostedLinkMessages* CPostedLinkMessages::s_current = nullptr;
 
 TEST_F(CaptureTypeChange, WhilePushingSwitchesTheChildVideo) {
     OBSControl::SetPushing(true);
@@ -181,10 +238,32 @@ TEST_F(CaptureTypeChange, WhilePushingSwitchesTheChildVideo) {
     EXPECT_EQ(Switches(3), (std::vector<std::string>{"1", "2", "1"}));
 }
 
-TEST_F(CaptureTypeChange, WhileNotPushingNothingReachesTheService) {
-    MakeSource();
-    for (auto change : {std::pair<int, bool>{1, false}, {1, true}, {0, false}, {0, true}, {2, false}}) {
-        m_captureTypeChange(change.first, change.second);
+TEST_F(CaptureTypeChange, WhileNotPushingEverySourceIsResetAndNothingReachesTheService) {
+    HWND consoles[2] = {};
+    for (HWND& console : consoles) {
+        MakeSource();
+        console = MakeConsole();
+        ASSERT_NE(console, nullptr);
+    }
+    testing_support::PumpFor(300);  // the consoles' start and a few passes of the sessions
+    CPostedLinkMessages posted;
+    ASSERT_TRUE(posted.Hooked());
+
+    // A change that would switch the feature finds the host not pushing: each
+    // source forgets its link state and tells its console so; the others do nothing.
+    const struct {
+        int type;
+        bool flag;
+        bool resets;
+    } changes[] = {{1, false, true}, {1, true, true}, {0, false, true}, {0, true, false}, {2, false, false}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE("OnCaptureTypeChange(" + std::to_string(change.type) + ", " + std::to_string(change.flag) + ")");
+        posted.Clear();
+        m_captureTypeChange(change.type, change.flag);
+        testing_support::PumpFor(100);
+        const std::vector<std::string> expected = change.resets ? std::vector<std::string>{"2026(0)", "2029(0)"}
+                                                                : std::vector<std::string>{};
+        for (HWND console : consoles) EXPECT_EQ(posted.To(console), expected);
     }
     EXPECT_TRUE(Switches(0).empty());
 }
