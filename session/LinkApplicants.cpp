@@ -114,6 +114,10 @@ void CLinkSession::RefreshTask() {
     // Ends on time also while the refreshes wait for the feature or the push.
     if (m_listFollowing && static_cast<DWORD>(m_clock->Tick() - m_listFollowStartTick) >= kFollowLimit)
         EndListFollow(L"no change in time", true);
+    if (m_listFollowAfterPoll) {
+        m_listFollowAfterPoll = false;
+        return;
+    }
     if (!m_childVideoOn.load() || !OBSEX_GetRuvoPushing() ||
         !PeriodPassed(m_lastRefreshTick, m_listFollowing ? kFollowPeriod : kPeriod))
         return;
@@ -310,8 +314,9 @@ void CLinkSession::StartListFollow(const std::string& applicantId, bool connect)
     m_listFollowId = applicantId;
     m_listFollowStartTick = m_clock->Tick();
     m_listFollowRefreshes = 0;
-    // The first refresh goes out in this very pass.
+    // The first refresh goes out in the next pass, after this one's video-info poll.
     m_lastRefreshTick = 0;
+    m_listFollowAfterPoll = true;
     LogLine(std::wstring(L"VelaroPlugin list follow start: applicant list every ") + std::to_wstring(kFollowPeriod) +
             L" ms until " + AnsiToWide(applicantId) + (connect ? L" shows the connect" : L" shows the disconnect") +
             L", for at most " + std::to_wstring(kFollowLimit) + L" ms");

@@ -71,6 +71,7 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_listFollowConnect(false),
       m_listFollowStartTick(0),
       m_listFollowRefreshes(0),
+      m_listFollowAfterPoll(false),
       m_clock(clock ? clock : SystemLinkClock()),
       m_mergeDepth(0) {}
 

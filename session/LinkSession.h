@@ -265,6 +265,10 @@ private:
     std::string m_listFollowId;
     DWORD m_listFollowStartTick;
     int m_listFollowRefreshes;
+    // The first quick refresh goes out in the pass after the request, so that
+    // the video-info poll of the request's own pass comes first: the guest's
+    // picture then waits for no list.
+    bool m_listFollowAfterPoll;
 
     ILinkClock* m_clock;
     // Beside the ordered list, so that a refresh of many applicants is merged in

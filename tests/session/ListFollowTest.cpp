@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string>
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -19,7 +20,7 @@ const char kRefresh[] = "refreshapplylist.php";
 
 // Applicant A as the service lists him: `status` at first; from the
 // `changeAfter`th refresh after an accepted request on, `changedTo` (0: no
-// change). The answers run on the server's thread.
+// change), with a new stamp. The answers run on the server's thread.
 struct ListScript {
     std::mutex lock;
     int status = kApplying;
@@ -37,13 +38,17 @@ void Install(CScriptedService& service, const std::shared_ptr<ListScript>& scrip
         script->refreshesSinceModify = 0;
         return ServiceAnswer{200, answers::Modify(1, "tok")};
     });
-    service.AnswerWith(kRefresh, [script](const ServiceRequest&) {
+    service.AnswerWith(kRefresh, [script](const ServiceRequest& request) {
         std::lock_guard<std::mutex> guard(script->lock);
         if (script->modifies > 0 && ++script->refreshesSinceModify == script->changeAfter && script->changedTo != 0) {
             script->status = script->changedTo;
             ++script->stamp;
         }
-        return ServiceAnswer{200, answers::ApplyList({{"A", script->status, script->stamp, "a"}})};
+        // As the service does: only what changed since the cursor.
+        std::vector<answers::Entry> changed;
+        if (std::stoi(request.Field("last_request_updatetime")) < script->stamp)
+            changed.push_back({"A", script->status, script->stamp, "a"});
+        return ServiceAnswer{200, answers::ApplyList(changed)};
     });
 }
 
@@ -112,9 +117,10 @@ TEST_P(ListFollowTest, RefreshesEvery500msUntilTheApplicantShowsTheChangeThenEve
     EXPECT_THAT(FollowLines(LogLines()), ElementsAreArray(c.log));
 }
 
-// The last quick refresh is the one that showed the change; the next follows
-// it after the usual 5000 ms. The confirmation and the rows are the ones of
-// the 5000 ms refresh, only sooner.
+// The first quick refresh is in the pass after the request (its own pass polls
+// the video info first), then every 500 ms; the last quick one is the one that
+// showed the change, and the next follows it after the usual 5000 ms. The
+// confirmation and the rows are the ones of the 5000 ms refresh, only sooner.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListFollowTest,
     ::testing::Values(ListFollowCase{"ConnectUntilHeIsListedLinked",
@@ -122,48 +128,48 @@ INSTANTIATE_TEST_SUITE_P(
                                      kApplying,
                                      kLinked,
                                      3,
-                                     {0, 500, 1000, 6000},
+                                     {50, 550, 1050, 6050},
                                      {"result(done):A:linked", "applicant:A:linked"},
                                      {kStartConnect,
-                                      L"VelaroPlugin list follow end: A shows status 1, 3 refresh(es) in 1000 ms; "
+                                      L"VelaroPlugin list follow end: A shows status 1, 3 refresh(es) in 1050 ms; "
                                       L"applicant list every 5000 ms again"}},
                       ListFollowCase{"ConnectTheServiceThenRefuses",
                                      LinkOperation::Connect,
                                      kApplying,
                                      kRejected,
                                      2,
-                                     {0, 500, 5500},
+                                     {50, 550, 5550},
                                      {"result(declined):A:rejected", "applicant:A:rejected"},
                                      {kStartConnect,
-                                      L"VelaroPlugin list follow end: A shows status 2, 2 refresh(es) in 500 ms; "
+                                      L"VelaroPlugin list follow end: A shows status 2, 2 refresh(es) in 550 ms; "
                                       L"applicant list every 5000 ms again"}},
                       ListFollowCase{"DisconnectUntilHeHasLeft",
                                      LinkOperation::Disconnect,
                                      kLinked,
                                      kLeftLink,
                                      2,
-                                     {0, 500, 5500},
+                                     {50, 550, 5550},
                                      {"result(done):A:linked", "applicant:A:left"},
                                      {kStartDisconnect,
-                                      L"VelaroPlugin list follow end: A shows status 6, 2 refresh(es) in 500 ms; "
+                                      L"VelaroPlugin list follow end: A shows status 6, 2 refresh(es) in 550 ms; "
                                       L"applicant list every 5000 ms again"}},
                       ListFollowCase{"AlreadyListedAtTheFirstRefresh",
                                      LinkOperation::Connect,
                                      kApplying,
                                      kLinkedAlt,
                                      1,
-                                     {0, 5000},
+                                     {50, 5050},
                                      {"result(done):A:linked-alt", "applicant:A:linked-alt"},
                                      {kStartConnect,
-                                      L"VelaroPlugin list follow end: A shows status 5, 1 refresh(es) in 0 ms; "
+                                      L"VelaroPlugin list follow end: A shows status 5, 1 refresh(es) in 50 ms; "
                                       L"applicant list every 5000 ms again"}},
                       ListFollowCase{"NoChangeFor10s",
                                      LinkOperation::Connect,
                                      kApplying,
                                      0,
                                      0,
-                                     {0,    500,  1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000,
-                                      5500, 6000, 6500, 7000, 7500, 8000, 8500, 9000, 9500, 14500},
+                                     {50,   550,  1050, 1550, 2050, 2550, 3050, 3550, 4050, 4550, 5050,
+                                      5550, 6050, 6550, 7050, 7550, 8050, 8550, 9050, 9550, 14550},
                                      {},
                                      {kStartConnect,
                                       L"VelaroPlugin list follow end: no change in time, 20 refresh(es) in 10000 ms; "
