@@ -394,8 +394,14 @@ void CLinkSession::VideoInfoTask() {
         }
         m_childVideoState.store(childVideo);
     }
-    // Any state but live means no guest stream, so the replaced guest has gone.
-    if (!m_replacedGuestId.empty() && childVideo != kChildVideoLive) m_replaceWaiting.store(false);
+    // Any state but live means no guest stream: the replaced guest has gone, and
+    // nobody is the live guest. Also when the state did not change because the
+    // player lost the stream first: a guest kept as live would make the next
+    // connect "replace" someone who is not on air.
+    if (childVideo != kChildVideoLive) {
+        m_childOwnerId.clear();
+        if (!m_replacedGuestId.empty()) m_replaceWaiting.store(false);
+    }
 }
 
 void CLinkSession::OnGuestStreamLost() {
