@@ -48,9 +48,9 @@ void CConsoleWindow::OnClick(DuiLib::TNotifyUI& msg) {
     }
 }
 
-// The host may keep the button after the window is gone: the context is never
-// dereferenced.
-void STDCALL CConsoleWindow::OnCaptionButton(int clicked, CTSTR name, void*) {
+// The host calls it with the flag and the name only, and may keep the button
+// after the window is gone: it needs nothing of the window.
+void STDCALL CConsoleWindow::OnCaptionButton(int clicked, CTSTR name) {
     if (!clicked || !name || std::wcscmp(name, L"btn_help") != 0) return;
     OpenHelpPage();
 }

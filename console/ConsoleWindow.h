@@ -97,7 +97,7 @@ private:
     void RequestOperation(CAppliedListItemUI* row, ConsoleRequest kind);
     void StartGuestPlayback();
     void StopGuestPlayback();
-    static void STDCALL OnCaptionButton(int clicked, CTSTR name, void* context);
+    static void STDCALL OnCaptionButton(int clicked, CTSTR name);
 
     IConsoleLink* m_link;  // null once detached or closed
     IRVPlayer* m_player = nullptr;

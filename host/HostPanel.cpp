@@ -189,8 +189,7 @@ void CHostPanel::OnCommand(int id, int code) {
         // The click function may add or remove buttons; it gets its own copies.
         CAPTIONBUTTONPROC click = button.click;
         std::wstring name = button.info.name;
-        void* context = button.context;
-        if (click) click(1, name.c_str(), context);
+        if (click) click(1, name.c_str());
         return;
     }
 }

@@ -55,7 +55,7 @@ private:
     struct Button {
         CaptionButtonInfo info;
         CAPTIONBUTTONPROC click;
-        void* context;
+        void* context;  // kept, as the host's interface says, and not passed to the click
         int id;
     };
 

@@ -12,9 +12,10 @@
 
 namespace {
 
-// The local service starts or ends the guest's stream as it confirms; a real
-// one within about a second. Ten seconds cover a slow one without polling a
-// service that will never change twice a second for long.
+// The local service starts or ends the guest's stream, and lists the
+// applicant's new status, as it confirms; a real one within about a second.
+// Ten seconds cover a slow one without polling a service that will never
+// change twice a second for long. The video info and the list follow apart.
 const DWORD kFollowPeriod = 500;
 const DWORD kFollowLimit = 10000;
 
@@ -110,9 +111,19 @@ std::string CLinkSession::ChildOwnerId() {
 // ------------------------------------------------ the refresh
 
 void CLinkSession::RefreshTask() {
-    if (!m_childVideoOn.load() || !OBSEX_GetRuvoPushing() || !PeriodPassed(m_lastRefreshTick)) return;
+    // Ends on time also while the refreshes wait for the feature or the push.
+    if (m_listFollowing && static_cast<DWORD>(m_clock->Tick() - m_listFollowStartTick) >= kFollowLimit)
+        EndListFollow(L"no change in time", true);
+    if (m_listFollowAfterPoll) {
+        m_listFollowAfterPoll = false;
+        return;
+    }
+    if (!m_childVideoOn.load() || !OBSEX_GetRuvoPushing() ||
+        !PeriodPassed(m_lastRefreshTick, m_listFollowing ? kFollowPeriod : kPeriod))
+        return;
     // Stored before the request, so a slow or failed one does not shorten the period.
     m_lastRefreshTick = m_clock->Tick();
+    if (m_listFollowing) ++m_listFollowRefreshes;
     unsigned resets;
     {
         CScopedLock hold(m_mutex);
@@ -182,6 +193,10 @@ void CLinkSession::MergeApplicants(const ApplicantList& fetched) {
             m_acceptedApplicantId.clear();
         }
         NotifyApplicantChanged(*entry);
+        // A connect is answered by any new status (linked, or refused after
+        // all), a disconnect by one that is not linked.
+        if (m_listFollowing && m_listFollowId == id && (m_listFollowConnect || !IsLinkedStatus(entry->status)))
+            EndListFollow(AnsiToWide(id) + L" shows status " + std::to_wstring(entry->status), true);
     }
     --m_mergeDepth;
     CompactApplicants();
@@ -275,8 +290,9 @@ void CLinkSession::StatusRequestTask() {
             tokenStored = true;
         }
         // Whatever follows (the confirmation, the replacement's connect), the
-        // guest's stream is about to start or end.
+        // guest's stream is about to start or end, and his listed status to change.
         StartFastFollow(op == LinkOperation::Connect);
+        StartListFollow(target, op == LinkOperation::Connect);
         if (isDisconnect) {
             outcome = RequestOutcome::Done;
         } else if (tokenStored) {
@@ -290,6 +306,32 @@ void CLinkSession::StatusRequestTask() {
     }
     NotifyRequestResult(outcome, requestId);
     m_statusRequestPending.store(false);
+}
+
+// ------------------------------------------------ the quick refreshes
+
+void CLinkSession::StartListFollow(const std::string& applicantId, bool connect) {
+    if (m_listFollowing) EndListFollow(L"a newer link change takes over", false);
+    m_listFollowing = true;
+    m_listFollowConnect = connect;
+    m_listFollowId = applicantId;
+    m_listFollowStartTick = m_clock->Tick();
+    m_listFollowRefreshes = 0;
+    // The first refresh goes out in the next pass, after this one's video-info poll.
+    m_lastRefreshTick = 0;
+    m_listFollowAfterPoll = true;
+    LogLine(std::wstring(L"VelaroPlugin list follow start: applicant list every ") + std::to_wstring(kFollowPeriod) +
+            L" ms until " + AnsiToWide(applicantId) + (connect ? L" shows the connect" : L" shows the disconnect") +
+            L", for at most " + std::to_wstring(kFollowLimit) + L" ms");
+}
+
+void CLinkSession::EndListFollow(const std::wstring& why, bool backToPeriod) {
+    m_listFollowing = false;
+    const DWORD elapsed = static_cast<DWORD>(m_clock->Tick() - m_listFollowStartTick);
+    std::wstring line = L"VelaroPlugin list follow end: " + why + L", " + std::to_wstring(m_listFollowRefreshes) +
+                        L" refresh(es) in " + std::to_wstring(elapsed) + L" ms";
+    if (backToPeriod) line += L"; applicant list every " + std::to_wstring(kPeriod) + L" ms again";
+    LogLine(line);
 }
 
 // ------------------------------------------------ the guest's stream
@@ -355,11 +397,20 @@ void CLinkSession::VideoInfoTask() {
         }
         m_childVideoState.store(childVideo);
     }
-    // Any state but live means no guest stream, so the replaced guest has gone.
-    if (!m_replacedGuestId.empty() && childVideo != kChildVideoLive) m_replaceWaiting.store(false);
+    // Any state but live means no guest stream: the replaced guest has gone, and
+    // nobody is the live guest. Also when the state did not change because the
+    // player lost the stream first: a guest kept as live would make the next
+    // connect "replace" someone who is not on air.
+    if (childVideo != kChildVideoLive) {
+        m_childOwnerId.clear();
+        if (!m_replacedGuestId.empty()) m_replaceWaiting.store(false);
+    }
 }
 
 void CLinkSession::OnGuestStreamLost() {
+    // One step for a console attached meanwhile: it is told the stream is
+    // closed, or is not told it is open.
+    CScopedLock hold(m_mutex);
     NotifyGuestStream(false);
     m_childVideoState.store(kChildVideoNone);
     // Polled again on the next pass: if the guest is still live, the console reopens.

@@ -26,9 +26,10 @@ void CLinkSession::PlacementTask() {
     PlacementRecord placement;
     {
         // Under the mutex: Stop lets the source go under it, and the source may
-        // be destroyed right after.
+        // be destroyed right after. Without it there is no placement to report.
         CScopedLock hold(m_mutex);
-        if (m_source) placement = m_source->Placement();
+        if (!m_source) return;
+        placement = m_source->Placement();
     }
 
     LogLine(FormatPlacementLogLine(placement, scale));

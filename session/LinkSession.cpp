@@ -53,7 +53,6 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_placementDirty(false),
       m_lastRefreshTick(0),
       m_resetCount(0),
-      m_replayPending(false),
       m_statusRequestPending(false),
       m_requestOperation(LinkOperation::Connect),
       m_consoleWnd(nullptr),
@@ -67,6 +66,11 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_followExpectLive(false),
       m_followStartTick(0),
       m_followPolls(0),
+      m_listFollowing(false),
+      m_listFollowConnect(false),
+      m_listFollowStartTick(0),
+      m_listFollowRefreshes(0),
+      m_listFollowAfterPoll(false),
       m_clock(clock ? clock : SystemLinkClock()),
       m_mergeDepth(0) {}
 
@@ -90,11 +94,13 @@ bool CLinkSession::PeriodPassed(DWORD since, DWORD period) const {
 bool CLinkSession::PeriodPassed(DWORD since) const { return PeriodPassed(since, kPeriod); }
 
 void CLinkSession::SetConsoleWindow(HWND window) {
-    {
-        CScopedLock hold(m_mutex);
-        m_consoleWnd.store(window);
-    }
-    if (window) m_replayPending.store(true);
+    // Under the mutex the worker merges and posts, so what it posts after this
+    // goes to the new window and is not in the replay, and the other way round.
+    CScopedLock hold(m_mutex);
+    // Once Stop has begun the session tells no window anything more.
+    if (window == m_consoleWnd.load() || (window && m_stopping.load())) return;
+    m_consoleWnd.store(window);
+    if (window) ReplayTo();
 }
 
 void CLinkSession::Start() {
@@ -139,9 +145,9 @@ bool CLinkSession::EnterWorkerTask() {
 void CLinkSession::LeaveWorkerTask() { m_workerInTask.store(false); }
 
 void CLinkSession::RunPass() {
-    void (CLinkSession::*const tasks[])() = {&CLinkSession::ReplayTask,        &CLinkSession::SwitchTask,
-                                             &CLinkSession::StatusRequestTask, &CLinkSession::PlacementTask,
-                                             &CLinkSession::RefreshTask,       &CLinkSession::VideoInfoTask};
+    void (CLinkSession::*const tasks[])() = {&CLinkSession::SwitchTask, &CLinkSession::StatusRequestTask,
+                                             &CLinkSession::PlacementTask, &CLinkSession::RefreshTask,
+                                             &CLinkSession::VideoInfoTask};
     for (auto task : tasks) {
         if (!EnterWorkerTask()) return;
         (this->*task)();
@@ -260,19 +266,16 @@ void CLinkSession::RequestSwitch(bool on) {
 }
 
 void CLinkSession::Reset() {
+    // In one step under the mutex: a console attached meanwhile is told either
+    // all of this or what is left after it, never rows that are about to go.
+    CScopedLock hold(m_mutex);
     // Counted first: a refresh or a video-info poll under way must not bring
     // back, after the console is told below, what this forgets.
-    {
-        CScopedLock hold(m_mutex);
-        ++m_resetCount;
-    }
+    ++m_resetCount;
     m_childVideoState.store(kChildVideoUnknown);
     NotifySwitchChanged(false);
     NotifyGuestStream(false);
-    {
-        CScopedLock hold(m_mutex);
-        m_childOwnerId.clear();
-    }
+    m_childOwnerId.clear();
     m_childVideoOn.store(false);
     ClearLists();
 }
@@ -307,33 +310,33 @@ void CLinkSession::SwitchTask() {
         return;
     }
 
-    // The service's answer is the confirmed state, whatever was asked for.
-    m_childVideoOn.store(switchState == kSwitchOn);
-    if (m_childVideoOn.load()) MarkPlacementDirty();
-    NotifySwitchChanged(m_childVideoOn.load());
-    m_lastRefreshTick = 0;
-    m_listCursor = ApplyListCursor();
-    ClearLists();
+    {
+        // As Reset: the console's announcement and the lists' clearing are one step.
+        CScopedLock hold(m_mutex);
+        // The service's answer is the confirmed state, whatever was asked for.
+        m_childVideoOn.store(switchState == kSwitchOn);
+        if (m_childVideoOn.load()) MarkPlacementDirty();
+        NotifySwitchChanged(m_childVideoOn.load());
+        m_lastRefreshTick = 0;
+        m_listCursor = ApplyListCursor();
+        ClearLists();
+    }
     m_switchPending.store(false);
     m_lastSwitchTick = 0;
 }
 
-void CLinkSession::ReplayTask() {
-    if (!m_replayPending.exchange(false)) return;
-    {
-        CScopedLock hold(m_mutex);
-        for (const auto& record : m_applicants) {
-            if (record->status == kApplying) {
-                NotifyApplicantChanged(*record);
-            } else if (IsLinkedStatus(record->status)) {
-                // A console adds rows only for applicants who apply; the linked
-                // state then marks the row and moves it to the top.
-                ApplicantRecord applying = *record;
-                applying.status = kApplying;
-                NotifyApplicantChanged(applying);
-                NotifyApplicantChanged(*record);
-            }
+void CLinkSession::ReplayTo() {
+    for (const auto& record : m_applicants) {
+        if (record->status == kApplying) {
+            NotifyApplicantChanged(*record);
+        } else if (IsLinkedStatus(record->status)) {
+            // A console adds rows only for applicants who apply; the linked
+            // state then marks the row and moves it to the top.
+            ApplicantRecord applying = *record;
+            applying.status = kApplying;
+            NotifyApplicantChanged(applying);
+            NotifyApplicantChanged(*record);
         }
     }
-    if (m_childVideoState.load() == 2) NotifyGuestStream(true);
+    if (m_childVideoState.load() == kChildVideoLive) NotifyGuestStream(true);
 }

@@ -91,8 +91,11 @@ public:
     void Reset();
 
     // The console window that receives the session's messages (null: none).
-    // A window attached later (the host may make the console again) is sent
-    // what it would have been told so far on the next pass (ReplayTask).
+    // A new window is told at once what the session knows (the rows, the
+    // linked guest and his stream), in one step with its attachment: every
+    // change the worker merges after it is told as it happens, every change
+    // before it is in that replay, so the window hears of each one once. The
+    // host may make the console again: each new window gets its replay.
     void SetConsoleWindow(HWND window);
     HWND ConsoleWindow() const { return m_consoleWnd.load(); }
 
@@ -133,9 +136,6 @@ public:
     static DWORD STDCALL ThreadProc(LPVOID param);
     DWORD Run();
     void RunPass();
-    // Replays the session's state to a console window attached since the last
-    // pass: the rows, the linked guest's mark and the guest's stream.
-    void ReplayTask();
     void SwitchTask();
     void StatusRequestTask();
     void PlacementTask();
@@ -188,6 +188,11 @@ private:
     // The quick video-info polls after a link change (LinkApplicants.cpp).
     void StartFastFollow(bool expectLive);
     void EndFastFollow(const wchar_t* why, bool backToPeriod);
+    // The quick list refreshes after a link change (LinkApplicants.cpp).
+    void StartListFollow(const std::string& applicantId, bool connect);
+    void EndListFollow(const std::wstring& why, bool backToPeriod);
+    // Tells a newly attached console what the session knows; m_mutex held.
+    void ReplayTo();
     void StoreToken(const std::string& id, const std::string& token);
     void ForgetApplicant(const CApplicantIndex::Probe& found, const std::string& id);
     void CompactApplicants();
@@ -233,7 +238,6 @@ private:
     // Counts the Resets; under m_mutex. An answer asked for before a Reset
     // is not folded in after it.
     unsigned m_resetCount;
-    std::atomic<bool> m_replayPending;
     std::atomic<bool> m_statusRequestPending;
     std::string m_requestApplicantId;  // under m_mutex: a confirmation reads it any time
     LinkOperation m_requestOperation;
@@ -257,6 +261,20 @@ private:
     bool m_followExpectLive;  // waiting for kChildVideoLive, else for anything but it
     DWORD m_followStartTick;
     int m_followPolls;
+
+    // Likewise the applicant list after such a change: the row of a connected
+    // guest would say "正在接入" for up to 5000 ms, and a disconnected one stay.
+    // Refreshed every 500 ms until the applicant's listed status shows the
+    // change or 10000 ms have passed. Worker only.
+    bool m_listFollowing;
+    bool m_listFollowConnect;  // waiting for any new status, else for one that is not linked
+    std::string m_listFollowId;
+    DWORD m_listFollowStartTick;
+    int m_listFollowRefreshes;
+    // The first quick refresh goes out in the pass after the request, so that
+    // the video-info poll of the request's own pass comes first: the guest's
+    // picture then waits for no list.
+    bool m_listFollowAfterPoll;
 
     ILinkClock* m_clock;
     // Beside the ordered list, so that a refresh of many applicants is merged in

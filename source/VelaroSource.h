@@ -37,6 +37,10 @@ public:
     void Draw(const Vect2& pos, const Vect2& size) override;
     Vect2* GetSourceSize(Vect2* size) const override;
     void ReloadSettings() override;
+    // Slots 2 and 27 are the source's own: it keeps no time of its own (the
+    // player paces the pictures) and captures no window.
+    void Tick(float) override {}
+    bool IsCaptureWindowSource() const override { return false; }
 
     // IRVPlayerCallback: called on the player's threads.
     bool IsExternalRender() override { return false; }

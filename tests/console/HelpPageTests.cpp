@@ -65,7 +65,7 @@ TEST_F(HelpPageTest, TheConfiguredAddressElseTheDefaultPageOnTheConfiguredHost) 
         TavrelHelpSetPluginConfig("videoPluginClass", c.config);
         EXPECT_EQ(HelpPageAddress(), c.address);
         ClearOpenedHelpPages();
-        button->click(1, L"btn_help", button->context);
+        button->click(1, L"btn_help");
         EXPECT_EQ(OpenedHelpPages(), std::vector<std::wstring>{c.address});
     }
 }
@@ -78,8 +78,8 @@ TEST_F(HelpPageTest, TheCaptionButtonAndThePanelsLinkOpenTheHelpPage) {
     const RECT expected = {206, 10, 264, 34};
     EXPECT_TRUE(EqualRect(&button->rect, &expected));
     EXPECT_EQ(button->context, static_cast<void*>(m_console));
-    button->click(0, L"btn_help", button->context);  // not a click
-    button->click(1, L"btn_other", button->context);
+    button->click(0, L"btn_help");  // not a click
+    button->click(1, L"btn_other");
     EXPECT_TRUE(OpenedHelpPages().empty());
 
     PostMessageW(m_hwnd, WM_LINK_PLATFORM_STATE, 1, 0);
@@ -94,7 +94,7 @@ TEST_F(HelpPageTest, AnAddressThatIsNoWebPageIsRefusedAndLogged) {
     OBSControl::ClearLogLines();
     const CaptionButton* button = HelpButton();
     ASSERT_NE(button, nullptr);
-    button->click(1, L"btn_help", button->context);
+    button->click(1, L"btn_help");
     EXPECT_TRUE(OpenedHelpPages().empty());
     int refusals = 0;
     for (const std::wstring& line : OBSControl::GetLogLines()) {

@@ -1,6 +1,8 @@
 // How long the streamer waits: from his click on "接入" to the guest's first
 // picture in the host's output, and from his click on "断开" to the
-// placeholder being back. The real programs as in the end-to-end tests:
+// placeholder being back; and how long his row takes to follow: from the click on
+// "接入" to the row's "[连线中]", from the click on "断开" to the row gone. The
+// real programs as in the end-to-end tests:
 // live-service.exe (which makes the guest's stream playable the moment it
 // confirms) and velaro-host.exe with the plug-in, driven by real mouse input.
 //
@@ -9,6 +11,12 @@
 // box stops looking as it did (the placeholder) and of the first in which it
 // looks so again. Each round checks with a picture that it really was the
 // guest's pattern and then the placeholder.
+//
+// The rows are timed by the host's log file, whose lines carry the time they
+// were written: the row shows "[连线中]" with the plug-in's line of the linked
+// status it hands the console ("stateChange ID:<id> state:1"), and it is gone
+// with the host's line of the caption that counts no row any more. The round
+// checks on a screenshot that the row did show "[连线中]".
 //
 //   latency_bench.exe [ROUNDS]      (default 10; scripts/bench-latency runs it)
 //
@@ -22,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -69,7 +78,8 @@ public:
     // comes with a list refresh, which shares its pass with a video-info poll,
     // so without it every round would click at the same point of the poll's
     // period.
-    bool Round(DWORD pauseMs, double& connectMs, double& disconnectMs, std::string& error) {
+    bool Round(DWORD pauseMs, double& connectMs, double& disconnectMs, double& linkedRowMs, double& goneRowMs,
+               std::string& error) {
         ServiceReply apply = m_stage.Post("/control/apply", std::string("tavrel_id=") + kViewer + "&nickname=" +
                                                                 PercentEncode(Utf8(L"小明")) + "&speed=64");
         if (apply.Rs() != 1) return Fail(error, "the service refused the viewer");
@@ -79,17 +89,23 @@ public:
         m_stage.Command(L"watch on");
         if (!WaitForLog(L"host: watch on", LogLines())) return Fail(error, "the host did not start watching");
         Sleep(pauseMs);
-        if (!ClickOperateButton(L"host: watch changed", connectMs))
+        size_t clickLine = 0;
+        if (!ClickOperateButton(L"host: watch changed", connectMs, &clickLine))
             return Fail(error, "the guest's picture did not come after the click on \"接入\"");
         if (!WaitForFrame(ShowsPattern)) return Fail(error, "the changed picture is not the guest's pattern");
 
         // "断开" shows once a refresh has reported him linked.
         if (!WaitForLinkedRow()) return Fail(error, "the guest's row did not show him linked");
-        if (!ClickOperateButton(L"host: watch back", disconnectMs))
+        const std::wstring linked = std::wstring(L"stateChange ID:") + testing_support::FromUtf8(kViewer) + L" state:1";
+        if (!MsFromLineTo(clickLine, linked.c_str(), linkedRowMs))
+            return Fail(error, "the plug-in's log has no line of the linked status after the click on \"接入\"");
+        if (!ClickOperateButton(L"host: watch back", disconnectMs, &clickLine))
             return Fail(error, "the placeholder did not come back after the click on \"断开\"");
         if (!WaitForFrame(ShowsPlaceholder)) return Fail(error, "the picture that came back is not the placeholder");
         m_stage.Command(L"watch off");
         if (!WaitForCaption(0)) return Fail(error, "the disconnected guest's row stayed");
+        if (!MsFromLineTo(clickLine, L"host: caption \"连线申请人(0)\"", goneRowMs))
+            return Fail(error, "the host's log has no caption without rows after the click on \"断开\"");
         return true;
     }
 
@@ -111,6 +127,28 @@ private:
     }
     size_t LogLines() const { return ReadLog().size(); }
 
+    // The time of day a log file line was written, in ms ("hh:mm:ss.mmm " in front).
+    static bool StampOf(const std::wstring& line, double& ms) {
+        unsigned h = 0, m = 0, sec = 0, milli = 0;
+        if (swscanf(line.c_str(), L"%2u:%2u:%2u.%3u ", &h, &m, &sec, &milli) != 4) return false;
+        ms = ((h * 60.0 + m) * 60.0 + sec) * 1000.0 + milli;
+        return true;
+    }
+
+    // The time from log line `from` to the first later one that contains `what`.
+    bool MsFromLineTo(size_t from, const wchar_t* what, double& ms) {
+        const std::vector<std::wstring> lines = ReadLog();
+        double start = 0, end = 0;
+        if (from >= lines.size() || !StampOf(lines[from], start)) return false;
+        for (size_t i = from + 1; i < lines.size(); ++i) {
+            if (lines[i].find(what) == std::wstring::npos || !StampOf(lines[i], end)) continue;
+            if (end < start) end += 24 * 3600 * 1000.0;  // past midnight
+            ms = end - start;
+            return true;
+        }
+        return false;
+    }
+
     // The tick at the end of the first line after `from` that contains `what`.
     bool WaitForLog(const wchar_t* what, size_t from, DWORD* tick = nullptr, size_t* at = nullptr) {
         return WaitFor(
@@ -131,8 +169,8 @@ private:
 
     // The pointer comes onto the first row from the foot of the list, as a
     // person's does, and clicks its button; `ms` is the time from that click
-    // to the host's log line `outcome`.
-    bool ClickOperateButton(const wchar_t* outcome, double& ms) {
+    // to the host's log line `outcome`; `at` gets the click's line.
+    bool ClickOperateButton(const wchar_t* outcome, double& ms, size_t* at = nullptr) {
         HostState state;
         if (!m_stage.State(state)) return false;
         std::vector<double> console = NumbersOf(state, L"console");
@@ -148,6 +186,7 @@ private:
         if (!WaitForLog(L"host: input click", parked + 1, &clicked, &clickLine)) return false;
         if (!WaitForLog(outcome, clickLine + 1, &seen)) return false;
         ms = static_cast<double>(static_cast<DWORD>(seen - clicked));
+        if (at) *at = clickLine;
         return true;
     }
 
@@ -208,15 +247,15 @@ int main(int argc, char** argv) {
         std::printf("latency: cannot start: %s\n", error.c_str());
         return 1;
     }
-    std::vector<double> connects, disconnects;
+    std::vector<double> connects, disconnects, linkedRows, goneRows;
     int status = 0;
     // The same pauses in every run, spread evenly over the poll's 5000 ms
     // period (steps of the golden ratio).
     for (int i = 1; i <= rounds; ++i) {
         const double step = i * 0.6180339887;
         const DWORD pauseMs = static_cast<DWORD>((step - static_cast<int>(step)) * 5000);
-        double connectMs = 0, disconnectMs = 0;
-        if (!bench.Round(pauseMs, connectMs, disconnectMs, error)) {
+        double connectMs = 0, disconnectMs = 0, linkedRowMs = 0, goneRowMs = 0;
+        if (!bench.Round(pauseMs, connectMs, disconnectMs, linkedRowMs, goneRowMs, error)) {
             std::printf("latency: round %d failed: %s\nhost log (last lines):\n%s", i, error.c_str(),
                         Utf8(bench.LogTail()).c_str());
             status = 1;
@@ -224,10 +263,14 @@ int main(int argc, char** argv) {
         }
         connects.push_back(connectMs);
         disconnects.push_back(disconnectMs);
+        linkedRows.push_back(linkedRowMs);
+        goneRows.push_back(goneRowMs);
         std::printf(
             "latency: round %2d  (clicked %4lu ms after the row came)  接入 -> guest picture %6.0f ms   "
             "断开 -> placeholder %6.0f ms\n",
             i, static_cast<unsigned long>(pauseMs), connectMs, disconnectMs);
+        std::printf("latency: round %2d  接入 -> row \"[连线中]\" %6.0f ms   断开 -> row gone %6.0f ms\n", i,
+                    linkedRowMs, goneRowMs);
         std::fflush(stdout);
     }
     if (!connects.empty()) {
@@ -236,6 +279,10 @@ int main(int argc, char** argv) {
                     *std::max_element(connects.begin(), connects.end()));
         std::printf("latency: 断开 -> placeholder back      median %6.0f ms   worst %6.0f ms\n", Median(disconnects),
                     *std::max_element(disconnects.begin(), disconnects.end()));
+        std::printf("latency: 接入 -> row \"[连线中]\"          median %6.0f ms   worst %6.0f ms\n", Median(linkedRows),
+                    *std::max_element(linkedRows.begin(), linkedRows.end()));
+        std::printf("latency: 断开 -> row gone              median %6.0f ms   worst %6.0f ms\n", Median(goneRows),
+                    *std::max_element(goneRows.begin(), goneRows.end()));
     }
     std::printf("latency: logs and pictures in %s\n", Utf8(bench.Folder()).c_str());
     bench.Stop();

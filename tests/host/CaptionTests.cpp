@@ -17,13 +17,10 @@ const UINT kSizeMessage = WM_APP + 40;
 struct Click {
     int clicked;
     std::wstring name;
-    void* context;
 };
 std::vector<Click> g_clicks;
 
-void STDCALL RecordClick(int clicked, CTSTR name, void* context) {
-    g_clicks.push_back({clicked, name ? name : L"", context});
-}
+void STDCALL RecordClick(int clicked, CTSTR name) { g_clicks.push_back({clicked, name ? name : L""}); }
 
 struct SizeNotice {
     DWORD thread;
@@ -106,7 +103,7 @@ TEST_F(CaptionTest, CaptionSetWhileTheConsoleIsBeingCreatedShowsInThePanel) {
     EXPECT_EQ(console.top, panel.top + 44);
 }
 
-TEST_F(CaptionTest, CaptionButtonClicksCallTheClickFunctionWithItsNameAndContext) {
+TEST_F(CaptionTest, CaptionButtonClicksCallTheClickFunctionWithTheFlagAndItsName) {
     m_panel.SetConsole(m_console);
     int context = 0;
     RECT rect = {206, 10, 264, 34};
@@ -124,7 +121,6 @@ TEST_F(CaptionTest, CaptionButtonClicksCallTheClickFunctionWithItsNameAndContext
     ASSERT_EQ(g_clicks.size(), 1u);
     EXPECT_EQ(g_clicks[0].clicked, 1);
     EXPECT_EQ(g_clicks[0].name, L"btn_help");
-    EXPECT_EQ(g_clicks[0].context, &context);
 
     // Adding the name again replaces the button; removing it takes it away.
     callback->AddCaptionButton(m_console, L"btn_help", L"帮助", rect, &RecordClick, nullptr);
@@ -132,7 +128,7 @@ TEST_F(CaptionTest, CaptionButtonClicksCallTheClickFunctionWithItsNameAndContext
     ASSERT_EQ(m_panel.Buttons().size(), 1u);
     EXPECT_TRUE(m_panel.ClickButton(L"btn_help"));
     ASSERT_EQ(g_clicks.size(), 2u);
-    EXPECT_EQ(g_clicks[1].context, nullptr);
+    EXPECT_EQ(g_clicks[1].name, L"btn_help");
     callback->RemoveCaptionButton(m_console, L"btn_help");
     EXPECT_FALSE(ButtonWithText(L"帮助"));
     EXPECT_FALSE(m_panel.ClickButton(L"btn_help"));

@@ -223,7 +223,7 @@ TEST(HeadlessRun, AScriptedSessionWithTheStandInPlugin) {
     EXPECT_GE(FindLine(lines, L"host: caption \"连线申请人(0)\""), 0);
     EXPECT_GE(FindLine(lines, L"fixture: start stream"), 0);
     EXPECT_GE(FindLine(lines, L"fixture: reload x=40 y=30"), 0) << "settings written, then reloaded";
-    EXPECT_GE(FindLine(lines, L"fixture: click 1 btn_help context ok"), 0);
+    EXPECT_GE(FindLine(lines, L"fixture: click 1 btn_help"), 0);
     EXPECT_GE(FindLine(lines, L"fixture: capture 1 0"), 0);
     EXPECT_GE(FindLine(lines, L"fixture: stop stream"), 0);
     int created = FindLine(lines, L"fixture: source created on thread ");

@@ -194,7 +194,9 @@ struct TestSource : ImageSource {
     explicit TestSource(bool* destroyed) : m_destroyed(destroyed) {}
     SDK_DELETING_DESTRUCTOR(TestSource)
     ~TestSource() { *m_destroyed = true; }
+    void Tick(float) override {}
     void Draw(const Vect2&, const Vect2&) override {}
+    bool IsCaptureWindowSource() const override { return false; }
     Vect2* GetSourceSize(Vect2* size) const override {
         *size = Vect2(2, 3);
         return size;
@@ -235,7 +237,6 @@ TEST(HostInterfaces, DefaultAPIKeepsEveryRegistrationAndSourcesInheritDefaults) 
     EXPECT_FALSE(source->GetInt(L"x", i));
     EXPECT_FALSE(source->GetString(L"x", s));
     EXPECT_EQ(source->GetSourceImg(), nullptr);
-    EXPECT_FALSE(source->IsCaptureWindowSource());
     source->Preprocess();
     source->ReloadSettings();
     source->SetInt(L"x", 3);

@@ -74,6 +74,86 @@ TEST(ImportTable, TakesTheHostLibrariesByTheirMSVCNames) {
         << "the helper's object is data, imported by its MSVC name";
 }
 
+// "Class::Member" or "Function" of an MSVC-decorated name ("?GetInt@XElement@@...",
+// "??0CRuvoBuff@@..." for a constructor, "??1..." for a destructor).
+std::string UndecoratedName(const std::string& name) {
+    if (name.compare(0, 3, "??0") == 0 || name.compare(0, 3, "??1") == 0) {
+        const std::string cls = name.substr(3, name.find('@', 3) - 3);
+        return cls + "::" + (name[2] == '1' ? "~" : "") + cls;
+    }
+    if (name.empty() || name[0] != '?') return name;
+    const size_t end = name.find('@', 1);
+    const std::string member = name.substr(1, end - 1);
+    if (end == std::string::npos || name.compare(end, 2, "@@") == 0) return member;
+    return name.substr(end + 1, name.find('@', end + 1) - end - 1) + "::" + member;
+}
+
+// Windows refuses a module with an import that its library does not export
+// (error 127), so the module takes from the host's libraries only what the host
+// is known to give: the host's interface and the source's inherited operations.
+// What the source does in its own slots is its own code.
+TEST(ImportTable, TakesOnlyWhatTheHostLibrariesAreKnownToGive) {
+    const std::set<std::string> known[] = {
+        {"XElement::GetElement",
+         "XElement::CreateElement",
+         "XElement::GetInt",
+         "XElement::GetFloat",
+         "XElement::SetInt",
+         "XElement::SetFloat",
+         "Log",
+         "OBSMessageBox",
+         "OSCreateThread",
+         "OSTerminateThread",
+         "OSCreateMutex",
+         "OSEnterMutex",
+         "OSLeaveMutex",
+         "OSCloseMutex",
+         "OBSEX_GetRuvoPushing",
+         "OBSEX_GetStreamPlatform",
+         "OBSEX_GetOutputSize",
+         "OBSEX_GetOutputScale",
+         "API",
+         "GS",
+         "MainAllocator",
+         "ImageSource::ImageSource",
+         "ImageSource::~ImageSource",
+         "ImageSource::Preprocess",
+         "ImageSource::BeginScene",
+         "ImageSource::EndScene",
+         "ImageSource::GlobalSourceLeaveScene",
+         "ImageSource::GlobalSourceEnterScene",
+         "ImageSource::SetFloat",
+         "ImageSource::SetInt",
+         "ImageSource::SetString",
+         "ImageSource::SetVector",
+         "ImageSource::SetVector2",
+         "ImageSource::SetVector4",
+         "ImageSource::SetMatrix",
+         "ImageSource::GetFloat",
+         "ImageSource::GetInt",
+         "ImageSource::GetString",
+         "ImageSource::GetVector",
+         "ImageSource::GetVector2",
+         "ImageSource::GetVector4",
+         "ImageSource::GetMatrix",
+         "ImageSource::GetSourceImg",
+         "ImageSource::StopCaputer",
+         "ImageSource::StartCaputer"},
+        {"gm_RuvoNTHelp", "CRuvoBuff::CRuvoBuff", "CRuvoBuff::~CRuvoBuff", "CRuvoBuff::SetValue", "CRuvoBuff::GetBuff",
+         "CRuvoBuff::GetLen"},
+    };
+    auto imports = testing_support::ReadImportNames(BinFolder() + L"VelaroPlugin.dll");
+    const char* const modules[] = {"obsapi.dll", "tavrelhelp.dll"};
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(modules[m]);
+        for (const std::string& name : imports[modules[m]])
+            EXPECT_TRUE(known[m].count(UndecoratedName(name))) << name << " (" << UndecoratedName(name) << ")";
+    }
+    EXPECT_EQ(UndecoratedName("?GetInt@XElement@@QEBAHPEB_WH@Z"), "XElement::GetInt");
+    EXPECT_EQ(UndecoratedName("??1CRuvoBuff@@QAE@XZ"), "CRuvoBuff::~CRuvoBuff");
+    EXPECT_EQ(UndecoratedName("?API@@3PAVAPIInterface@@A"), "API");
+}
+
 TEST_F(LoadedPlugin, DescriptorAnswers) {
     ASSERT_NE(s_module, nullptr);
     using Text = const wchar_t* (*)();

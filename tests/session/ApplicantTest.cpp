@@ -447,6 +447,26 @@ TEST_F(SessionTest, LostGuestStreamClosesAtOnceAndReopensAfterTheNextPoll) {
     EXPECT_EQ(Service().Count(kVideoInfo), 2u);
 }
 
+// The player lost the stream first, then the service ended it (the guest was
+// taken off): no guest is live any more, so the next connect replaces nobody.
+TEST_F(SessionTest, AGuestWhoseStreamWasLostAndThenEndedIsNoLongerTheLiveGuest) {
+    MakeSession();
+    SwitchOn();
+    Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A"));
+    m_session->VideoInfoTask();
+    m_session->OnGuestStreamLost();
+    Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoNone, "", ""));
+    m_session->VideoInfoTask();
+
+    Service().Answer("modifyapplystatus.php", answers::Modify(1, "tok-B"));
+    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
+    m_session->StatusRequestTask();
+    const auto sent = Service().Requests("modifyapplystatus.php");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Field("operation"), "1");
+    EXPECT_EQ(sent[0].Field("apply_tavrel_id"), "B");
+}
+
 // ------------------------------------------------ Reset while a poll is under way
 
 // The host stops pushing while the worker waits for the service: Reset on the

@@ -37,10 +37,10 @@ TEST_F(SessionTest, NothingIsPostedBeforeTheWindowIsSet) {
     EXPECT_THAT(Received(), ElementsAre("applicant:A:linked"));
 }
 
-// The host may make the console again: the new window is told, on the next
-// pass, what the session knows: the rows (a linked one first as applying, then
-// linked, as the console adds rows only for applicants who apply) and a guest
-// stream that is on air. Once per window.
+// The host may make the console again: the new window is told, as it is
+// attached, what the session knows: the rows (a linked one first as applying,
+// then linked, as the console adds rows only for applicants who apply) and a
+// guest stream that is on air. Once per window.
 TEST_F(SessionTest, AConsoleAttachedLaterGetsTheRowsTheLinkedMarkAndTheLiveStream) {
     MakeSession(false);
     SwitchOn();
@@ -58,7 +58,28 @@ TEST_F(SessionTest, AConsoleAttachedLaterGetsTheRowsTheLinkedMarkAndTheLiveStrea
                 ElementsAre("applicant:A:applying", "applicant:B:applying", "applicant:B:linked", "stream(open)"));
     m_window->Clear();
     m_session->RunPass();
+    m_session->SetConsoleWindow(m_window->Handle());
     EXPECT_THAT(Received(), IsEmpty()) << "replayed once per window";
+}
+
+// The host makes the first console right after the source, usually while the
+// worker waits for an answer. What that answer brings is told as it is merged,
+// what the session knew before is told once: each applicant gets one row.
+TEST_F(SessionTest, AConsoleAttachedWhileARefreshIsUnderWayIsToldEachChangeOnce) {
+    MakeSession(false);
+    SwitchOn();
+    Service().Answer("refreshapplylist.php", answers::ApplyList({{"A", kApplying, 1, "a"}}));
+    m_session->RefreshTask();
+    m_session->VideoInfoTask();
+    Service().AnswerWith("refreshapplylist.php", [this](const ServiceRequest&) {
+        m_session->SetConsoleWindow(m_window->Handle());
+        return ServiceAnswer{200, answers::ApplyList({{"A", kLinked, 2, "a"}, {"B", kApplying, 2, "b"}})};
+    });
+    m_clock.Advance(5000);
+    m_session->RunPass();
+    m_session->RunPass();
+    EXPECT_EQ(Service().Count("refreshapplylist.php"), 2u);
+    EXPECT_THAT(Received(), ElementsAre("applicant:A:applying", "applicant:A:linked", "applicant:B:applying"));
 }
 
 TEST_F(SessionTest, EveryApplicantChangeIsLoggedWithItsState) {

@@ -195,3 +195,19 @@ TEST_F(SessionTest, FailedReportIsNotRepeated) {
     EXPECT_EQ(Service().Count(kWindowInfo), 1u);
     EXPECT_EQ(m_session->MarkPlacementDirty(), 0);
 }
+
+// A worker still inside its pass when Stop let the source go has nothing true
+// to report: it sends nothing rather than a placement of zeros.
+TEST_F(SessionTest, NoReportOnceTheSourceIsGone) {
+    MakeSession();
+    SwitchOn();  // marks the report
+    m_session->Start();
+    ASSERT_TRUE(WaitUntil([&] { return Service().Count(kWindowInfo) == 1; }));
+    EXPECT_EQ(m_session->Stop(), 0);
+    OBSControl::ClearLogLines();
+
+    EXPECT_EQ(m_session->MarkPlacementDirty(), 0);
+    m_session->PlacementTask();
+    EXPECT_EQ(Service().Count(kWindowInfo), 1u);
+    EXPECT_TRUE(LogLines().empty());
+}

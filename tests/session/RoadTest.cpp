@@ -29,26 +29,28 @@ TEST_F(SessionTest, RoadOfOneConnect) {
     ASSERT_TRUE(WaitUntil([&] { return Received().size() >= 3; }));
     EXPECT_THAT(Received(), ElementsAre("switch(on)", "applicant:A:applying", "stream(close)"));
 
-    // The connect goes out on the next pass with an empty token.
+    // The connect goes out on the next pass with an empty token; the service
+    // lists him linked as it accepts him.
+    Service().AnswerWith("modifyapplystatus.php", [](const ServiceRequest&) {
+        Service().Answer("refreshapplylist.php", answers::ApplyList({{"A", kLinked, 11, "guest"}}));
+        return ServiceAnswer{200, answers::Modify(1, "tok-A")};
+    });
     ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), 0);
     ASSERT_TRUE(WaitUntil([&] { return Service().Count("modifyapplystatus.php") == 1; }));
     const ServiceRequest connect = Service().Requests("modifyapplystatus.php")[0];
     EXPECT_EQ(connect.Field("operation"), "1");
     EXPECT_EQ(connect.Field("apply_tavrel_id"), "A");
     EXPECT_EQ(connect.Field("token"), "");
-    ASSERT_TRUE(WaitUntil([&] { return !m_session->IsStatusRequestPending(); }));
-    ASSERT_TRUE(WaitPasses(5));
-    EXPECT_EQ(Received().size(), 3u) << "an accepted connect is not announced before the list";
 
-    // The next refresh shows him linked.
-    Service().Answer("refreshapplylist.php", answers::ApplyList({{"A", kLinked, 11, "guest"}}));
-    m_clock.Advance(5000);
+    // An accepted connect is confirmed by the list asked for at once, in the
+    // same pass, not by the refresh of the next period (the clock stands still).
     ASSERT_TRUE(WaitUntil([&] { return Received().size() >= 5; }));
     EXPECT_THAT(Received(), ElementsAre("switch(on)", "applicant:A:applying", "stream(close)", "result(done):A:linked",
                                         "applicant:A:linked"));
     const auto refreshes = Service().Requests("refreshapplylist.php");
     ASSERT_EQ(refreshes.size(), 2u);
     EXPECT_EQ(refreshes[1].Field("last_request_updatetime"), "10");
+    EXPECT_EQ(refreshes[1].tick, connect.tick);
 
     // A later video-info poll sees his stream live.
     Service().Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoLive, "http://127.0.0.1/guest-a", "A"));

@@ -27,7 +27,9 @@ struct DestructorAccess : Interface {
 struct ConcreteSource final : ImageSource {
     SDK_ALWAYS_INLINE ConcreteSource() {}
     SDK_DELETING_DESTRUCTOR(ConcreteSource)
+    void Tick(float) override {}
     void Draw(const Vect2&, const Vect2&) override {}
+    bool IsCaptureWindowSource() const override { return false; }
 #if SDK_ABI_MSVC
     Vect2 GetSourceSize() const override { return Vect2(); }
 #else
@@ -93,7 +95,6 @@ SDK_ENTRY { graphics->GraphicsSystem::ReservedSlot30(); }
 
 SDK_ENTRY { new (SdkManifestPlace(), sdk_manifest_storage) ConcreteSource; }
 SDK_ENTRY { source->ImageSource::Preprocess(); }
-SDK_ENTRY { source->ImageSource::Tick(0.0f); }
 SDK_ENTRY { source->ImageSource::ReloadSettings(); }
 SDK_ENTRY { source->ImageSource::BeginScene(); }
 SDK_ENTRY { source->ImageSource::EndScene(); }
@@ -116,7 +117,6 @@ SDK_ENTRY { source->ImageSource::GetMatrix(nullptr, matrix); }
 SDK_ENTRY { source->ImageSource::GetSourceImg(); }
 SDK_ENTRY { source->ImageSource::StopCaputer(); }
 SDK_ENTRY { source->ImageSource::StartCaputer(); }
-SDK_ENTRY { source->ImageSource::IsCaptureWindowSource(); }
 
 SDK_DATA_ENTRY { return API; }
 SDK_DATA_ENTRY { return GS; }

@@ -208,7 +208,9 @@ class BASE_EXPORT ImageSource {
 public:
     ImageSource();
     virtual void Preprocess();
-    virtual void Tick(float seconds);
+    // Slots 2 and 27 have no body in the host's base: every source gives its
+    // own. The host calls slot 2 once a frame with the seconds since the last.
+    virtual void Tick(float seconds) = 0;
     virtual void Draw(const Vect2& pos, const Vect2& size) = 0;
 #if SDK_ABI_MSVC
     virtual Vect2 GetSourceSize() const = 0;
@@ -238,7 +240,7 @@ public:
     virtual Texture* GetSourceImg();
     virtual void StopCaputer();
     virtual void StartCaputer();
-    virtual bool IsCaptureWindowSource() const;
+    virtual bool IsCaptureWindowSource() const = 0;
 
     ImageSource(const ImageSource&) = delete;
     ImageSource& operator=(const ImageSource&) = delete;
@@ -273,8 +275,12 @@ public:
     virtual void AddSourceClass(CTSTR className, CTSTR displayName, OBSCREATEPROC create, OBSCONFIGPROC configure) = 0;
 };
 
-// Called by the host with (clicked flag, button name, the context given with the button).
-typedef void(STDCALL* CAPTIONBUTTONPROC)(int clicked, CTSTR name, void* context);
+// A caption button's click function. The host calls it with exactly two
+// arguments, the clicked flag and the button's name, in the stdcall convention
+// (like the header's other callbacks): on x86 the function itself takes the two
+// 4-byte arguments off the stack. The context given with AddCaptionButton is
+// kept by the host and not passed on.
+typedef void(STDCALL* CAPTIONBUTTONPROC)(int clicked, CTSTR name);
 
 // The host's window services for a plug-in's console window, which sits in a
 // panel of the host window under a caption bar that the host draws.

@@ -1,12 +1,12 @@
 // What a source inherits from the host: operations a source does not override
-// do nothing, and the queries answer "no such value".
+// do nothing, and the queries answer "no such value". Slots 2 and 27 have no
+// body here: each source gives its own.
 #include "OBSApi.h"
 
 ImageSource::ImageSource() = default;
 ImageSource::~ImageSource() = default;
 
 void ImageSource::Preprocess() {}
-void ImageSource::Tick(float) {}
 void ImageSource::ReloadSettings() {}
 void ImageSource::BeginScene() {}
 void ImageSource::EndScene() {}
@@ -32,4 +32,3 @@ bool ImageSource::GetMatrix(CTSTR, Matrix&) const { return false; }
 Texture* ImageSource::GetSourceImg() { return nullptr; }
 void ImageSource::StopCaputer() {}
 void ImageSource::StartCaputer() {}
-bool ImageSource::IsCaptureWindowSource() const { return false; }

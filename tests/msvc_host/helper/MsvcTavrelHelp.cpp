@@ -159,7 +159,7 @@ void CRuvoNTHelp::GetApiBase(CRuvoBuff& apiBase) {
 void CRuvoNTHelp::GetPluginConfig(CRuvoBuff& key, CRuvoBuff& json) {
     InterlockedIncrement(&g_slotCalls[4]);
     if (key.GetLen() == 16 && CompareStringA(LOCALE_INVARIANT, 0, key.GetBuff(), 16, "videoPluginClass", 16) == 2)
-        SetText(json, "{\"helpUrl\":\"http://127.0.0.1:9/help.html\"}");
+        SetText(json, "{\"helpUrl\":\"velaro-test:help\"}");
 }
 
 extern "C" {

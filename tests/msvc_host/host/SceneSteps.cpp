@@ -47,6 +47,70 @@ bool IsCrop(const GraphicsEvent& e, float left, float top, float right, float bo
 
 namespace {
 
+#if defined(_M_IX86)
+// Calls click(clicked, name) as a caller does that declared it as the header
+// does (stdcall: the callee takes its arguments off the stack) and answers by
+// how many bytes the stack pointer moved across the call: 0 when the function
+// took exactly its two arguments. In assembly, so that no compiler can hide or
+// repair a wrong stack pointer (a frame pointer would).
+extern "C" int __cdecl MsvcHostStackMovedByClick(void* click, int clicked, const wchar_t* name);
+__asm__(
+    ".text\n"
+    ".globl _MsvcHostStackMovedByClick\n"
+    "_MsvcHostStackMovedByClick:\n"
+    "  pushl %ebp\n"
+    "  movl %esp, %ebp\n"
+    "  pushl %esi\n"
+    "  movl %esp, %esi\n"
+    "  pushl 16(%ebp)\n"
+    "  pushl 12(%ebp)\n"
+    "  calll *8(%ebp)\n"
+    "  movl %esp, %eax\n"
+    "  subl %esi, %eax\n"
+    "  movl %esi, %esp\n"
+    "  popl %esi\n"
+    "  popl %ebp\n"
+    "  retl\n");
+#endif
+
+// Clicks the caption button as the host does, with (clicked flag, name);
+// answers the stack pointer's move across the call (always 0 on x64, where
+// the caller owns the stack).
+int ClickCaptionButton(CAPTIONBUTTONPROC click, int clicked, const wchar_t* name) {
+#if defined(_M_IX86)
+    return MsvcHostStackMovedByClick(reinterpret_cast<void*>(click), clicked, name);
+#else
+    reinterpret_cast<void(STDCALL*)(int, CTSTR)>(click)(clicked, name);
+    return 0;
+#endif
+}
+
+int LogLinesWith(const char* part) {
+    char line[1024];
+    int count = 0;
+    for (int i = 0; MsvcHostLogLine(i, line, sizeof line); ++i)
+        if (TextContains(line, part)) ++count;
+    return count;
+}
+
+// The helper's help address is not a web address, so the plug-in refuses to
+// open it and says so in the log: the click reached the help page without a
+// browser being started.
+void CheckHelpClick(HostWndCallback& wnd) {
+    if (!wnd.buttonClick) return;
+    const char refused[] = "error help page not opened, not an http or https address: velaro-test:help";
+    const int before = LogLinesWith(refused);
+    const int movedIdle = ClickCaptionButton(wnd.buttonClick, 0, L"btn_help");
+    const int idleLines = LogLinesWith(refused) - before;
+    const int moved = ClickCaptionButton(wnd.buttonClick, 1, L"btn_help");
+    Check(moved == 0 && movedIdle == 0,
+          "the click function takes its two arguments (clicked flag, name) off the stack, stdcall: the stack pointer "
+          "moved by %d and %d bytes",
+          moved, movedIdle);
+    Check(idleLines == 0 && LogLinesWith(refused) - before == 1,
+          "a click (1, btn_help) asks for the help page, (0, btn_help) does nothing");
+}
+
 // Checks one request: the helper got the service's address for it, the body
 // and the two integers the plug-in always passes.
 void CheckRequest(const char* endpoint, const char* bodyPart, const char* wholeBody) {
@@ -210,6 +274,7 @@ void RunConsole(HostContext& host) {
               SameText(wnd.buttonText, L"使用帮助") && help.left == 206 && help.top == 10 && help.right == 264 &&
               help.bottom == 34 && wnd.buttonClick && wnd.buttonContext,
           "AddCaptionButton (slot 2): btn_help, 使用帮助, {206, 10, 264, 34}, a click callback");
+    CheckHelpClick(wnd);
 
     Check(wnd.captionWindow == host.console && SameCaption(host, L"连线申请人(0)"),
           "SetCaption (slot 0): no applicant yet");

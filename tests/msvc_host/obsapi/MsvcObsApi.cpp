@@ -142,7 +142,6 @@ MSVCHOST_RESERVED(28) MSVCHOST_RESERVED(29) MSVCHOST_RESERVED(30)
     ImageSource::ImageSource() {}
 ImageSource::~ImageSource() {}
 void ImageSource::Preprocess() {}
-void ImageSource::Tick(float) {}
 void ImageSource::ReloadSettings() {}
 void ImageSource::BeginScene() {}
 void ImageSource::EndScene() {}
@@ -165,7 +164,6 @@ bool ImageSource::GetMatrix(CTSTR, Matrix&) const { return false; }
 Texture* ImageSource::GetSourceImg() { return nullptr; }
 void ImageSource::StopCaputer() {}
 void ImageSource::StartCaputer() {}
-bool ImageSource::IsCaptureWindowSource() const { return false; }
 
 // ---------------------------------------------------------------- functions
 
