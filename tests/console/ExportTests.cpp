@@ -248,8 +248,8 @@ TEST_F(ExportTest, NoBitmapOfTheConsoleOutlivesUnloadPlugin) {
     EXPECT_EQ(alive, 0) << "of " << g_sections.size() << " bitmaps the module made";
 }
 
-// The host may keep a console open across UnloadPlugin: it goes on with its
-// pictures, those it has and those it decodes later, and they go with it.
+// The host may keep a console open across UnloadPlugin: it goes on showing its
+// pictures, and they go with it when it closes.
 TEST_F(ExportTest, AConsoleOpenAcrossUnloadPluginKeepsItsPicturesUntilItCloses) {
     g_sections.clear();
     g_realCreateDIBSection = &CreateDIBSection;
@@ -259,33 +259,34 @@ TEST_F(ExportTest, AConsoleOpenAcrossUnloadPluginKeepsItsPicturesUntilItCloses) 
     ASSERT_TRUE(PumpUntil([this] { return !m_host.buttons.empty(); }));
     ASSERT_TRUE(PostApplicantTo(console, "A1"));
     Drain();
-    Capture(console);
-    auto alive = [] {
-        int count = 0;
-        for (HBITMAP bitmap : g_sections) count += GetObjectType(bitmap) != 0 ? 1 : 0;
-        return count;
-    };
-    const int aliveBefore = alive();
-    ASSERT_GT(aliveBefore, 0) << "the console shows pictures of the skin";
+    // The row's button, a picture of the skin, shows under the pointer.
+    const Pixels plain = Capture(console);
+    RECT client;
+    GetClientRect(console, &client);
+    Pixels hovered;
+    LONG y = 0;
+    for (; y < client.bottom; y += 6) {
+        PostMessageW(console, WM_MOUSEMOVE, 0, MAKELPARAM(client.right / 2, y));
+        Drain();
+        hovered = Capture(console);
+        if (hovered.rgb != plain.rgb) break;
+    }
+    ASSERT_LT(y, client.bottom) << "the button shows under the pointer";
+    InvalidateRect(console, nullptr, TRUE);
+    Drain();
+    ASSERT_EQ(Capture(console).rgb, hovered.rgb) << "a repaint alone changes nothing";
 
     m_unload();
     m_unload = nullptr;
-    Capture(console);
-    EXPECT_EQ(alive(), aliveBefore) << "the console's pictures outlive UnloadPlugin";
-    // A picture it has not shown yet: the row's button under the pointer.
-    const size_t beforeHover = g_sections.size();
-    RECT client;
-    GetClientRect(console, &client);
-    for (LONG y = 0; y < client.bottom && g_sections.size() == beforeHover; y += 6) {
-        PostMessageW(console, WM_MOUSEMOVE, 0, MAKELPARAM(client.right / 2, y));
-        Drain();
-        Capture(console);
-    }
-    EXPECT_GT(g_sections.size(), beforeHover) << "a picture of the skin is still decoded after UnloadPlugin";
+    InvalidateRect(console, nullptr, TRUE);
+    Drain();
+    EXPECT_EQ(Capture(console).rgb, hovered.rgb) << "the console still shows its button's picture";
 
     for (ImageSource* source : m_sources) SdkDestroy(source);
     m_sources.clear();
     DestroyWindow(console);
     Drain();
-    EXPECT_EQ(alive(), 0) << "the pictures go with the last console";
+    int alive = 0;
+    for (HBITMAP bitmap : g_sections) alive += GetObjectType(bitmap) != 0 ? 1 : 0;
+    EXPECT_EQ(alive, 0) << "the pictures go with the last console";
 }

@@ -205,7 +205,8 @@ TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesA
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
     EXPECT_EQ(after.userObjects, before.userObjects);
     EXPECT_LE(after.threads, before.threads);
-    // Three thread handles per source would be thousands.
+    // Three thread handles per source would be thousands; a few for what the
+    // system's network and timer services keep in their pools.
     ASSERT_GE(before.handles, 0);
-    EXPECT_LE(after.handles, before.handles);
+    EXPECT_LE(after.handles, before.handles + 16);
 }

@@ -276,8 +276,9 @@ void RunCase(const char* name, Mode mode, bool refuse) {
     const auto start = Clock::now();
     SdkDestroy(source);
     const double destroyMs = MsSince(start);
-    const double switchOff = refuse ? -1 : service.SwitchOffArrival(start);
+    // The switch-off goes out after the destructor returned.
     const double ended = ThreadsEnded(start, 60000);
+    const double switchOff = refuse ? -1 : service.SwitchOffArrival(start);
 
     std::printf("%-8s destroy %6.1f ms | switch-off reached the service: %s", name, destroyMs,
                 switchOff >= 0 ? "yes" : "no ");
