@@ -30,6 +30,13 @@ enum WorkerEnd : int {
     kWorkerLeft = 2,   // Stop did not wait for it: the worker gives back its own hold and module
 };
 
+// Switch-offs of sessions that were stopped and whose exchange has not ended.
+// The service keeps one feature state per live video, and a new source comes
+// for the same live video as the one just removed: its switch-on waits until
+// the switch-off of the one before has had its answer, so that the service
+// takes them in that order.
+std::atomic<int> g_switchOffsUnderWay(0);
+
 // A reference on the module that holds the session's code, taken before one
 // of its threads starts: the host may unload the module while such a thread
 // still finishes an exchange, and the module must stay until it has ended.
@@ -226,6 +233,7 @@ void CLinkSession::SendSwitchOff() {
     // has let the module go.
     if (timer) DeleteTimerQueueTimer(nullptr, timer, INVALID_HANDLE_VALUE);
 
+    g_switchOffsUnderWay.fetch_sub(1);
     // Confirmed only within the allowance; an answer that came after it (the
     // helper could not cut the exchange short) is as late as none.
     if (confirmed && !m_abandonSwitch.load() &&
@@ -286,12 +294,14 @@ int CLinkSession::Stop() {
             // so that the feature does not stay on for a source that is gone.
             m_switchWanted.store(false);
             m_switchPending.store(true);
+            g_switchOffsUnderWay.fetch_add(1);
             if (StartSwitchOffThread()) {
                 m_switchOffStarted = true;
                 // It ends by itself; nothing waits for it.
                 CloseHandle(m_switchThread);
                 m_switchThread = nullptr;
             } else {
+                g_switchOffsUnderWay.fetch_sub(1);
                 LogSwitchFailed();
             }
         }
@@ -373,6 +383,8 @@ void CLinkSession::SwitchTask() {
         return;
     }
     if (!PeriodPassed(m_lastSwitchTick.load())) return;
+    // The switch-off of a source that went just before goes first.
+    if (m_switchWanted.load() && g_switchOffsUnderWay.load() > 0) return;
     if (!OBSEX_GetRuvoPushing()) {
         Reset();
         m_lastSwitchTick.store(m_clock->Tick());

@@ -222,7 +222,8 @@ TEST_F(SessionTest, StopWithoutPendingSwitchReturnsAtOnceAndGivesEveryHandleBack
     EXPECT_EQ(OBSControl::CountReturnedThreadProcedures(), returnedBefore + 1)
         << "the worker's procedure returned to the host's thread start";
     EXPECT_EQ(OBSControl::CountRunningThreads(), 0);
-    EXPECT_EQ(OpenHandles(), handlesBefore) << "the worker's handle is given back";
+    // Below when a handle of an earlier test went meanwhile.
+    EXPECT_LE(OpenHandles(), handlesBefore) << "the worker's handle is given back";
 }
 
 struct PendingAtStop {
@@ -310,6 +311,42 @@ TEST_F(SessionTest, ASwitchOnStillOnItsWayAtStopIsFollowedByTheSwitchOff) {
     EXPECT_EQ(switches[0].Field("switch"), "1");
     EXPECT_EQ(switches[1].Field("switch"), "2") << "the last word is the switch-off";
     EXPECT_FALSE(Logged(L"双屏互动插件 控制：0 失败"));
+}
+
+// The host removes the source and makes a new one for the same live video: the
+// new switch-on must not overtake the old switch-off at the service.
+TEST_F(SessionTest, ANewSessionsSwitchOnWaitsForTheSwitchOffOfTheOneStoppedBefore) {
+    m_clock.SetAutoAdvance(true);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Service().AnswerWith(kSwitch, [release](const ServiceRequest& request) {
+        const bool on = request.Field("switch") == "1";
+        if (!on) WaitForSingleObject(release, 3000);
+        return ServiceAnswer{200, answers::Switch(1, on ? kSwitchOn : kSwitchOff)};
+    });
+    MakeSession();
+    SwitchOn();
+    Service().ClearRequests();
+    m_session->Start();
+    m_session->RequestSwitch(false);
+    EXPECT_EQ(m_session->Stop(), 0);
+    m_session.reset();
+    ASSERT_TRUE(WaitUntil([&] { return Service().Count(kSwitch) == 1; })) << "the switch-off, held by the service";
+
+    CLinkSession::Hold next(new CLinkSession(&m_source, &m_clock));
+    next->Start();
+    next->RequestSwitch(true);
+    ASSERT_TRUE(WaitPasses(10));
+    EXPECT_EQ(Service().Count(kSwitch), 1u) << "the switch-on waits for the switch-off's answer";
+    SetEvent(release);
+    EXPECT_TRUE(WaitUntil([&] { return next->IsChildVideoOn(); }));
+    const auto switches = Service().Requests(kSwitch);
+    ASSERT_EQ(switches.size(), 2u);
+    EXPECT_EQ(switches[0].Field("switch"), "2");
+    EXPECT_EQ(switches[1].Field("switch"), "1");
+    next->Stop();
+    next.reset();
+    ASSERT_TRUE(WaitUntil([] { return OBSControl::CountRunningThreads() == 0; }));
+    CloseHandle(release);
 }
 
 // No worker: the box, no request, and Stop neither waits for a switch that
