@@ -20,12 +20,15 @@
 #include "ConsoleLink.h"
 #include "ConsoleRequest.h"
 #include "DialogBuilderCallbackEx.h"
+#include "ModuleState.h"
 #include "WindowImplBaseEx.h"
 
 class CAppliedListItemUI;
 class CRvAnimalLayoutUI;
 
-class CConsoleWindow : public WindowImplBaseEx {
+// The module's use comes first: the toolkit's parts of the window, destroyed
+// before it, still reach the pictures.
+class CConsoleWindow : private ConsoleModuleUse, public WindowImplBaseEx {
 public:
     explicit CConsoleWindow(IConsoleLink* link);
     // Tells the link the console is gone, unless it already knows.

@@ -180,6 +180,59 @@ long long WindowsOfThisProcess() {
     return count;
 }
 
+// The system's table of open handles, by owner. Wine answers 0 for
+// GetProcessHandleCount but keeps this table.
+struct HandleEntryEx {
+    void* object;
+    ULONG_PTR processId;
+    ULONG_PTR handle;
+    ULONG access;
+    USHORT backTrace;
+    USHORT typeIndex;
+    ULONG attributes;
+    ULONG reserved;
+};
+struct HandleTableEx {
+    ULONG_PTR count;
+    ULONG_PTR reserved;
+    HandleEntryEx entries[1];
+};
+
+long long HandlesFromSystemTable() {
+    typedef LONG(WINAPI * QueryFn)(ULONG, void*, ULONG, ULONG*);
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    QueryFn query = ntdll ? reinterpret_cast<QueryFn>(
+                                reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
+                          : nullptr;
+    if (!query) return -1;
+    const ULONG kExtendedHandleInformation = 64;
+    const LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004L);
+    ULONG size = 1 << 20;
+    for (int attempt = 0; attempt < 6; ++attempt, size *= 2) {
+        void* buffer = VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!buffer) return -1;
+        ULONG needed = 0;
+        const LONG status = query(kExtendedHandleInformation, buffer, size, &needed);
+        long long count = -1;
+        if (status >= 0) {
+            const HandleTableEx* table = static_cast<const HandleTableEx*>(buffer);
+            const ULONG_PTR self = GetCurrentProcessId();
+            count = 0;
+            for (ULONG_PTR i = 0; i < table->count; ++i)
+                if (table->entries[i].processId == self) ++count;
+        }
+        VirtualFree(buffer, 0, MEM_RELEASE);
+        if (status != kInfoLengthMismatch) return count;
+    }
+    return -1;
+}
+
+long long HandlesOfThisProcess() {
+    DWORD handles = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &handles) && handles > 0) return static_cast<long long>(handles);
+    return HandlesFromSystemTable();
+}
+
 }  // namespace
 
 ProcessCounts ReadProcessCounts() {
@@ -192,6 +245,7 @@ ProcessCounts ReadProcessCounts() {
     counts.gdiObjects = gdi ? static_cast<long long>(gdi) : GdiObjectsFromHandleTable();
     counts.userObjects = user ? static_cast<long long>(user) : WindowsOfThisProcess();
     counts.threads = ThreadsOfThisProcess();
+    counts.handles = HandlesOfThisProcess();
     counts.privateBytes = PrivateBytes();
     return counts;
 }
@@ -207,6 +261,7 @@ std::wstring ProcessCountsText(const ProcessCounts& counts) {
     line(L"process.gdi", counts.gdiObjects);
     line(L"process.user", counts.userObjects);
     line(L"process.threads", counts.threads);
+    line(L"process.handles", counts.handles);
     line(L"process.private", counts.privateBytes);
     return s;
 }

@@ -1,6 +1,6 @@
 // What the host process holds right now, for runs that look for leaks: live
 // blocks of the host allocator, live blocks and bytes of the C runtime's heap,
-// GDI and USER objects, threads and private bytes. Each is -1 when the system
+// GDI and USER objects, threads, kernel handles and private bytes. Each is -1 when the system
 // cannot say.
 #pragma once
 
@@ -17,6 +17,8 @@ struct ProcessCounts {
     long long gdiObjects = -1;
     long long userObjects = -1;
     long long threads = -1;
+    // Kernel handles open in the process: threads, events, files, keys.
+    long long handles = -1;
     long long privateBytes = -1;
 };
 

@@ -4,23 +4,38 @@
 #include "ConsoleCreation.h"
 #include "GdiplusUse.h"
 #include "ModuleState.h"
+#include "PlayerLibrary.h"
 #include "SourceClass.h"
 
-// The module uses GDI+ from here to UnloadPlugin (the toolkit decodes the
-// console's pictures with it): started here, never in DllMain.
-bool LoadPlugin() {
-    if (!Module().holdsGdiplus) Module().holdsGdiplus = AcquireGdiplus();
-    return RegisterSourceClass();
-}
+namespace {
 
-void UnloadPlugin() {
-    EndSourceClassRegistration();
-    // The host has closed the consoles by now; their pictures go with the module.
+// What LoadPlugin set up for the consoles and the sources.
+void ReleasePluginResources() {
     ReleaseConsoleResources();
     if (Module().holdsGdiplus) {
         Module().holdsGdiplus = false;
         ReleaseGdiplus();
     }
+    FreePlayerLibrary();
+}
+
+}  // namespace
+
+// The module uses GDI+ from here to UnloadPlugin (the toolkit decodes the
+// console's pictures with it), and the player library: both started here,
+// never in DllMain.
+bool LoadPlugin() {
+    CancelReleaseWhenUnused();
+    if (!Module().holdsGdiplus) Module().holdsGdiplus = AcquireGdiplus();
+    if (!LoadPlayerLibrary()) return false;
+    return RegisterSourceClass();
+}
+
+void UnloadPlugin() {
+    EndSourceClassRegistration();
+    // A console the host still keeps open goes on with its pictures and its
+    // player; they go with the last console.
+    ReleaseWhenUnused(&ReleasePluginResources);
 }
 
 void OnCaptureTypeChange(int type, bool flag) { ApplyCaptureTypeChange(type, flag); }

@@ -12,10 +12,30 @@ const DWORD kPassPause = 50;
 const DWORD kSwitchOffWait = 12000;
 const DWORD kSwitchOffPoll = 30;
 const DWORD kThreadEndAllowance = 30000;
-// With its exchange cut short the worker ends within one pass; a worker still
-// running after this is waiting in a helper that cannot cut exchanges short,
-// for a late or silent service.
-const DWORD kWorkerEndWait = 2000;
+// With its exchange cut short, or between exchanges, the worker ends within
+// one pause; Stop waits that long and no longer, so that the host's thread is
+// back at once. A worker still running then is inside an exchange that the
+// helper cannot cut short and ends by itself.
+const DWORD kWorkerEndWait = 60;
+// The switch-off's first attempt is under way (it has its helper) before Stop
+// returns: the host may take its helper away right after, or end the process.
+const DWORD kSwitchOffStartWait = 30;
+
+// How the worker's end is settled. The worker marks its end when its loop is
+// over; Stop marks that it stopped waiting. Whoever comes second knows
+// whether the other still counts on it.
+enum WorkerEnd : int {
+    kWorkerRuns = 0,
+    kWorkerEnded = 1,  // the worker's loop is over: Stop sees it end and gives back what it holds
+    kWorkerLeft = 2,   // Stop did not wait for it: the worker gives back its own hold and module
+};
+
+// Switch-offs of sessions that were stopped and whose exchange has not ended.
+// The service keeps one feature state per live video, and a new source comes
+// for the same live video as the one just removed: its switch-on waits until
+// the switch-off of the one before has had its answer, so that the service
+// takes them in that order.
+std::atomic<int> g_switchOffsUnderWay(0);
 
 // A reference on the module that holds the session's code, taken before one
 // of its threads starts: the host may unload the module while such a thread
@@ -27,9 +47,10 @@ HMODULE HoldOwnModule() {
     return module;
 }
 
-// The end of a thread of the session: gives back its module reference with
-// the thread's last call, after which none of the module's code runs on it.
-DWORD EndThread(HMODULE module) {
+// The end of a thread of the session that nobody waits for: gives back its
+// module reference with the thread's last call, after which none of the
+// module's code runs on it.
+DWORD EndLeftThread(HMODULE module) {
     if (module) FreeLibraryAndExitThread(module, 0);
     return 0;
 }
@@ -43,10 +64,15 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_workerInTask(false),
       m_switchBusy(false),
       m_abandonSwitch(false),
+      m_workerEnd(kWorkerRuns),
       m_holds(1),
       m_workerModule(nullptr),
       m_switchModule(nullptr),
       m_switchThread(nullptr),
+      m_switchOffStart(0),
+      m_switchThreadId(0),
+      m_switchOffStarted(false),
+      m_switchOffUnderWay(false),
       m_switchPending(false),
       m_switchWanted(false),
       m_childVideoOn(false),
@@ -61,7 +87,6 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_lastVideoInfoTick(0),
       m_childVideoState(kChildVideoUnknown),
       m_lastSwitchTick(0),
-      m_switchNow(false),
       m_following(false),
       m_followExpectLive(false),
       m_followStartTick(0),
@@ -118,9 +143,14 @@ DWORD STDCALL CLinkSession::ThreadProc(LPVOID param) {
     }
     CLinkSession* session = static_cast<CLinkSession*>(param);
     session->Run();
+    if (session->m_workerEnd.exchange(kWorkerEnded) != kWorkerLeft) {
+        // Stop waits for this thread: it gives back the hold, the module
+        // reference and the handle once the thread has ended.
+        return 0;
+    }
     const HMODULE module = session->m_workerModule;
     Release(session);
-    return EndThread(module);
+    return EndLeftThread(module);
 }
 
 DWORD CLinkSession::Run() {
@@ -157,13 +187,71 @@ void CLinkSession::RunPass() {
 
 DWORD STDCALL CLinkSession::SwitchOffProc(LPVOID param) {
     CLinkSession* session = static_cast<CLinkSession*>(param);
-    while (!session->m_abandonSwitch.load() && session->m_switchPending.load()) {
-        session->SwitchTask();
-        session->m_clock->Sleep(kSwitchOffPoll);
-    }
+    session->SendSwitchOff();
     const HMODULE module = session->m_switchModule;
     Release(session);
-    return EndThread(module);
+    return EndLeftThread(module);
+}
+
+// The allowance is up while the switch-off waits for an answer: cut it short.
+// Runs on a thread of the system's timer queue.
+VOID CALLBACK CLinkSession::CutSwitchOff(PVOID param, BOOLEAN) {
+    CLinkSession* session = static_cast<CLinkSession*>(param);
+    session->m_abandonSwitch.store(true);
+    CancelRequestsOfThread(session->m_switchThreadId);
+}
+
+void CLinkSession::SendSwitchOff() {
+    m_switchThreadId = GetCurrentThreadId();
+    // In real time, beside the session's clock: an answer that does not come
+    // is cut off when the allowance is up, where the helper can do that.
+    HANDLE timer = nullptr;
+    if (!CreateTimerQueueTimer(&timer, nullptr, &CLinkSession::CutSwitchOff, this, kSwitchOffWait, 0,
+                               WT_EXECUTEONLYONCE))
+        timer = nullptr;
+
+    // A failed attempt of the worker counts: the next one waits its period.
+    DWORD last = m_lastSwitchTick.load();
+    bool confirmed = false;
+    int switchState = 0;
+    while (!m_abandonSwitch.load() && static_cast<DWORD>(m_clock->Tick() - m_switchOffStart) < kSwitchOffWait) {
+        m_switchOffUnderWay.store(true);
+        if (!PeriodPassed(last)) {
+            m_clock->Sleep(kSwitchOffPoll);
+            continue;
+        }
+        if (OBSEX_GetRuvoPushing()) {
+            int result = 0;
+            switchState = 0;
+            if (ChildVideoControl(false, result, switchState) == 0 && result != 0) {
+                confirmed = true;
+                break;
+            }
+        } else {
+            Reset();
+        }
+        last = m_clock->Tick();
+        if (last == 0) last = 1;  // 0 means "no attempt yet"
+    }
+    m_switchOffUnderWay.store(true);
+    // Waits for a cut that is running, so that none comes after this thread
+    // has let the module go.
+    if (timer) DeleteTimerQueueTimer(nullptr, timer, INVALID_HANDLE_VALUE);
+
+    g_switchOffsUnderWay.fetch_sub(1);
+    // Confirmed only within the allowance; an answer that came after it (the
+    // helper could not cut the exchange short) is as late as none.
+    if (confirmed && !m_abandonSwitch.load() &&
+        static_cast<DWORD>(m_clock->Tick() - m_switchOffStart) < kSwitchOffWait) {
+        m_childVideoOn.store(switchState == kSwitchOn);
+        m_switchPending.store(false);
+    } else {
+        LogSwitchFailed();
+    }
+}
+
+void CLinkSession::LogSwitchFailed() {
+    LogLine(std::wstring(L"双屏互动插件 控制：") + (m_switchWanted.load() ? L"1" : L"0") + L" 失败");
 }
 
 bool CLinkSession::StartHeldThread(XTHREAD procedure, HANDLE& thread, HMODULE& module) {
@@ -183,50 +271,12 @@ bool CLinkSession::StartSwitchOffThread() {
 
 bool CLinkSession::CutExchanges(HANDLE thread) { return thread && CancelRequestsOfThread(GetThreadId(thread)); }
 
-// Cut again until it has ended: it may have been between two requests of one
-// task when the last cut came. With a helper that cannot cut exchanges short,
-// an answer that comes soon is still waited for. False when it still runs.
-bool CLinkSession::WaitToEnd(HANDLE thread) {
-    const bool cuts = CutExchanges(thread);
-    const DWORD waitStart = GetTickCount();
-    while (WaitForSingleObject(thread, kSwitchOffPoll) != WAIT_OBJECT_0) {
-        if (GetTickCount() - waitStart >= kWorkerEndWait) return false;
-        if (cuts) CutExchanges(thread);
-    }
-    return true;
-}
-
 int CLinkSession::Stop() {
     if (!m_running.load()) return -1;
     m_stopping.store(true);
-    // What the worker waits for now is stale: cut it short. The switch goes
-    // out on its own thread, at once, so that it is not behind a late answer.
-    m_switchNow.store(true);
+    m_switchOffStart = m_clock->Tick();
+    // What the worker waits for now is stale: cut it short.
     CutExchanges(m_thread);
-
-    // A session whose worker never started sends nothing.
-    const DWORD t0 = m_clock->Tick();
-    bool senderStarted = false;
-    for (;;) {
-        if (!m_switchPending.load()) break;
-        if (static_cast<DWORD>(m_clock->Tick() - t0) >= kSwitchOffWait) {
-            LogLine(std::wstring(L"双屏互动插件 控制：") + (m_switchWanted.load() ? L"1" : L"0") + L" 失败");
-            break;
-        }
-        if (!senderStarted && m_thread) senderStarted = StartSwitchOffThread();
-        // A worker that entered an exchange just before it saw the stop.
-        if (m_workerInTask.load()) CutExchanges(m_thread);
-        m_clock->Sleep(kSwitchOffPoll);
-    }
-    m_abandonSwitch.store(true);
-    if (m_switchThread) {
-        // Given up or done: a switch still waiting for its answer is cut short,
-        // and the thread ends by itself. Waited for, so that nothing of the
-        // session is left when the host unloads the module right after.
-        WaitToEnd(m_switchThread);
-        CloseHandle(m_switchThread);
-        m_switchThread = nullptr;
-    }
 
     // From here on nothing is posted and the source is not read: it may be
     // gone as soon as this returns.
@@ -236,23 +286,61 @@ int CLinkSession::Stop() {
         m_source = nullptr;
     }
 
-    m_running.store(false);
-    if (m_thread) {
-        const bool ended = WaitToEnd(m_thread);
-        if (ended || m_workerInTask.load()) {
-            // Ended, or inside an exchange it will end by itself and release
-            // the session then. Ending it inside the network library could
-            // leave that library's locks held in the process.
-            CloseHandle(m_thread);
+    // The feature may have been confirmed on just now, by a switch-on that was
+    // still pending when the owner asked for the switch-off (which was dropped
+    // then). The worker confirms before it clears the pending mark.
+    const bool pending = m_switchPending.load();
+    if (pending || (m_childVideoOn.load() && OBSEX_GetRuvoPushing())) {
+        if (!m_thread) {
+            // Without a worker nothing was ever sent, and nothing can be now.
+            LogSwitchFailed();
         } else {
-            // Between tasks it ends within one pause; ending it is the last
-            // resort for a worker that does not.
-            OSTerminateThread(m_thread, kThreadEndAllowance);
+            // A switch-on that may be on its way is followed by the switch-off,
+            // so that the feature does not stay on for a source that is gone.
+            m_switchWanted.store(false);
+            m_switchPending.store(true);
+            g_switchOffsUnderWay.fetch_add(1);
+            if (StartSwitchOffThread()) {
+                m_switchOffStarted = true;
+                // It ends by itself; nothing waits for it.
+                CloseHandle(m_switchThread);
+                m_switchThread = nullptr;
+            } else {
+                g_switchOffsUnderWay.fetch_sub(1);
+                LogSwitchFailed();
+            }
         }
-        m_thread = nullptr;
     }
+
+    m_running.store(false);
+    if (m_thread) EndWorker();
+    // Mostly under way by now: the worker's wait came first.
+    const DWORD startWait = GetTickCount();
+    while (m_switchOffStarted && !m_switchOffUnderWay.load() && GetTickCount() - startWait < kSwitchOffStartWait)
+        ::Sleep(1);
     ClearLists();
     return 0;
+}
+
+void CLinkSession::EndWorker() {
+    bool ended = WaitForSingleObject(m_thread, kWorkerEndWait) == WAIT_OBJECT_0;
+    // Its loop may have ended just now: then only its return is left, and it
+    // is waited for below.
+    if (!ended && m_workerEnd.exchange(kWorkerLeft) == kWorkerEnded) ended = true;
+    if (ended) {
+        // Ended, or about to: the host's call waits for it and gives the
+        // handle back. Then the worker's hold and module reference go here.
+        OSTerminateThread(m_thread, kThreadEndAllowance);
+        if (m_workerModule) FreeLibrary(m_workerModule);
+        m_workerModule = nullptr;
+        m_holds.fetch_sub(1);
+    } else {
+        // Inside an exchange the helper cannot cut short: it ends by itself
+        // when the answer comes and gives back what it holds. Ending it inside
+        // the network library could leave that library's locks held.
+        CloseHandle(m_thread);
+    }
+    m_thread = nullptr;
 }
 
 void CLinkSession::RequestSwitch(bool on) {
@@ -291,24 +379,28 @@ void CLinkSession::SwitchTask() {
     } busyEnd{m_switchBusy};
 
     const DWORD now = m_clock->Tick();
-    if (m_lastSwitchTick > now) {
+    if (m_lastSwitchTick.load() > now) {
         // The tick counter wrapped since the last attempt.
-        m_lastSwitchTick = 0;
+        m_lastSwitchTick.store(0);
         return;
     }
-    if (!m_switchNow.exchange(false) && !PeriodPassed(m_lastSwitchTick)) return;
+    if (!PeriodPassed(m_lastSwitchTick.load())) return;
+    // The switch-off of a source that went just before goes first.
+    if (m_switchWanted.load() && g_switchOffsUnderWay.load() > 0) return;
     if (!OBSEX_GetRuvoPushing()) {
         Reset();
-        m_lastSwitchTick = m_clock->Tick();
+        m_lastSwitchTick.store(m_clock->Tick());
         return;
     }
 
     int result = 0;
     int switchState = 0;
     if (ChildVideoControl(m_switchWanted.load(), result, switchState) != 0 || result == 0) {
-        m_lastSwitchTick = m_clock->Tick();
+        m_lastSwitchTick.store(m_clock->Tick());
         return;
     }
+    // Stopped meanwhile: the switch-off thread has the last word.
+    if (m_stopping.load()) return;
 
     {
         // As Reset: the console's announcement and the lists' clearing are one step.
@@ -322,7 +414,7 @@ void CLinkSession::SwitchTask() {
         ClearLists();
     }
     m_switchPending.store(false);
-    m_lastSwitchTick = 0;
+    m_lastSwitchTick.store(0);
 }
 
 void CLinkSession::ReplayTo() {

@@ -10,14 +10,16 @@
 // the service except Stop (for a pending switch, within its allowance) and none
 // throws.
 //
-// Stopping is bounded and loses nothing. Stop cuts short the worker's
-// exchange under way (the helper closes the request from the stopping thread),
-// sends the switch-off at once on a thread of its own, waits at most its
-// allowance for it, and then lets the worker end by itself. With a helper that
-// cannot cut an exchange short, a worker still inside one is left to end by
-// itself: such a thread keeps the session (and the module its code lives in)
-// until it ends; it makes no further request, posts nothing and no longer
-// touches the source. Ending a thread by force is the last resort.
+// Stopping never waits for the service. Stop cuts short the worker's exchange
+// under way (the helper closes the request from the stopping thread), hands a
+// pending switch to a thread of its own as a switch-off, gives the worker a
+// moment to end and returns. The switch-off thread sends the switch-off
+// within the 12000 ms allowance and logs when it is not confirmed in it. Every
+// thread of the session that outlives Stop (the switch-off thread, a worker
+// still inside an exchange that cannot be cut short) keeps the session and the
+// module its code lives in until it ends; it makes no further request of its
+// own, posts nothing and no longer touches the source. No thread is ended by
+// force.
 #pragma once
 
 #include <OBSApi.h>
@@ -71,14 +73,13 @@ public:
     // Starts the worker; a second call does nothing. Shows "双屏互动 无法创建线程"
     // when the thread cannot be created.
     void Start();
-    // Cuts short the worker's exchange under way, sends a pending switch on a
-    // thread of its own and waits up to 12000 ms for it to be confirmed (cutting
-    // it short when the time is up), then waits for the worker to end by itself.
-    // A worker that cannot be cut short and is still inside an exchange is left
-    // to end by itself; one that does not end between exchanges is ended after
-    // 30000 ms. From then on the session posts nothing and no longer reads its
-    // source. Empties the lists. Returns -1 when the session was not running,
-    // else 0.
+    // Cuts short the worker's exchange under way and hands a pending switch to
+    // the switch-off thread (a switch-on still pending becomes a switch-off:
+    // the last word to the service is "off"); returns once the worker has
+    // ended, or after a short wait, leaving a worker still inside an exchange
+    // to end by itself. Never waits for the service. From then on the session
+    // posts nothing and no longer reads its source. Empties the lists. Returns
+    // -1 when the session was not running, else 0.
     int Stop();
 
     // Asks the service for the feature on or off while the host pushes; when it
@@ -176,10 +177,16 @@ private:
     void LeaveWorkerTask();
     static DWORD STDCALL SwitchOffProc(LPVOID param);
     bool StartSwitchOffThread();
+    // The switch-off thread's work: the switch-off within the allowance
+    // counted from m_switchOffStart, with the retry period of the switch task.
+    void SendSwitchOff();
+    static VOID CALLBACK CutSwitchOff(PVOID param, BOOLEAN);
+    void LogSwitchFailed();
     // Cuts short the exchanges under way on a thread of the session; false when
     // the helper cannot.
     static bool CutExchanges(HANDLE thread);
-    static bool WaitToEnd(HANDLE thread);
+    // Waits a moment for the worker to end and gives its handle back.
+    void EndWorker();
     void AddHold();
     // Starts `procedure` on a thread of its own that holds the session and the
     // module (both let go again when the thread cannot be made).
@@ -209,7 +216,11 @@ private:
     std::atomic<bool> m_stopping;
     std::atomic<bool> m_workerInTask;
     std::atomic<bool> m_switchBusy;     // an attempt of the switch is under way
-    std::atomic<bool> m_abandonSwitch;  // Stop no longer waits for the switch
+    std::atomic<bool> m_abandonSwitch;  // the switch-off's allowance is up
+    // How the worker's end is settled between the worker and Stop (WorkerEnd in
+    // LinkSession.cpp): the one that comes second gives back the worker's hold,
+    // its module reference and its handle.
+    std::atomic<int> m_workerEnd;
     // The owner and every thread of the session that still runs; the last to
     // let go deletes it.
     std::atomic<int> m_holds;
@@ -217,7 +228,13 @@ private:
     // each thread gives its own back as it ends.
     HMODULE m_workerModule;
     HMODULE m_switchModule;
-    HANDLE m_switchThread;  // the switch-off's own thread, while Stop runs
+    HANDLE m_switchThread;    // the switch-off's own thread, while Stop starts it
+    DWORD m_switchOffStart;   // Stop's tick: the switch-off's allowance counts from it
+    DWORD m_switchThreadId;   // set by the switch-off thread before its allowance's timer starts
+    bool m_switchOffStarted;  // by Stop
+    // The switch-off thread is about to make its first attempt, or has decided
+    // that none goes out now.
+    std::atomic<bool> m_switchOffUnderWay;
     std::atomic<bool> m_switchPending;
     std::atomic<bool> m_switchWanted;
     std::atomic<bool> m_childVideoOn;
@@ -249,9 +266,9 @@ private:
     std::string m_acceptedApplicantId;  // worker only
     std::atomic<DWORD> m_lastVideoInfoTick;
     std::atomic<int> m_childVideoState;  // a ChildVideoState, or what else the service said
-    DWORD m_lastSwitchTick;              // by the holder of m_switchBusy
-    // At shutdown the first attempt goes out at once, whatever the period.
-    std::atomic<bool> m_switchNow;
+    // Of the last failed attempt; written by the holder of m_switchBusy, read
+    // by the switch-off thread, which keeps the retry period from it.
+    std::atomic<DWORD> m_lastSwitchTick;
 
     // After a connect or disconnect the service accepted, the guest's stream
     // starts or ends within a second or so; the 5000 ms poll alone would leave

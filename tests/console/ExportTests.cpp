@@ -247,3 +247,46 @@ TEST_F(ExportTest, NoBitmapOfTheConsoleOutlivesUnloadPlugin) {
     for (HBITMAP bitmap : g_sections) alive += GetObjectType(bitmap) != 0 ? 1 : 0;
     EXPECT_EQ(alive, 0) << "of " << g_sections.size() << " bitmaps the module made";
 }
+
+// The host may keep a console open across UnloadPlugin: it goes on showing its
+// pictures, and they go with it when it closes.
+TEST_F(ExportTest, AConsoleOpenAcrossUnloadPluginKeepsItsPicturesUntilItCloses) {
+    g_sections.clear();
+    g_realCreateDIBSection = &CreateDIBSection;
+    ASSERT_TRUE(PatchImport(m_module, "CreateDIBSection", reinterpret_cast<void*>(&RecordingCreateDIBSection)));
+    HWND console = Open(NewItem());
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(PumpUntil([this] { return !m_host.buttons.empty(); }));
+    ASSERT_TRUE(PostApplicantTo(console, "A1"));
+    Drain();
+    // The row's button, a picture of the skin, shows under the pointer.
+    const Pixels plain = Capture(console);
+    RECT client;
+    GetClientRect(console, &client);
+    Pixels hovered;
+    LONG y = 0;
+    for (; y < client.bottom; y += 6) {
+        PostMessageW(console, WM_MOUSEMOVE, 0, MAKELPARAM(client.right / 2, y));
+        Drain();
+        hovered = Capture(console);
+        if (hovered.rgb != plain.rgb) break;
+    }
+    ASSERT_LT(y, client.bottom) << "the button shows under the pointer";
+    InvalidateRect(console, nullptr, TRUE);
+    Drain();
+    ASSERT_EQ(Capture(console).rgb, hovered.rgb) << "a repaint alone changes nothing";
+
+    m_unload();
+    m_unload = nullptr;
+    InvalidateRect(console, nullptr, TRUE);
+    Drain();
+    EXPECT_EQ(Capture(console).rgb, hovered.rgb) << "the console still shows its button's picture";
+
+    for (ImageSource* source : m_sources) SdkDestroy(source);
+    m_sources.clear();
+    DestroyWindow(console);
+    Drain();
+    int alive = 0;
+    for (HBITMAP bitmap : g_sections) alive += GetObjectType(bitmap) != 0 ? 1 : 0;
+    EXPECT_EQ(alive, 0) << "the pictures go with the last console";
+}

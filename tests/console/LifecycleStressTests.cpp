@@ -171,8 +171,9 @@ protected:
 // count is read again until it is down, for a while.
 ProcessCounts SettledCounts(const ProcessCounts& expected) {
     ProcessCounts now = ReadProcessCounts();
-    for (int i = 0; i < 100 && (now.threads > expected.threads || now.allocatorBlocks > expected.allocatorBlocks ||
-                                now.crtHeapBlocks > expected.crtHeapBlocks);
+    for (int i = 0;
+         i < 100 && (now.threads > expected.threads || now.handles > expected.handles ||
+                     now.allocatorBlocks > expected.allocatorBlocks || now.crtHeapBlocks > expected.crtHeapBlocks);
          ++i) {
         PumpFor(100);
         now = ReadProcessCounts();
@@ -222,13 +223,13 @@ TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesA
     std::printf(
         "lifecycle stress: %d sources, %d consoles playing the guest, %d showed his picture when they went\n"
         "  after %d of them: blocks %lld, C heap %lld blocks %lld bytes, GDI %lld, USER %lld, threads %lld, "
-        "private bytes %lld\n"
+        "handles %lld, private bytes %lld\n"
         "  at the end:      blocks %lld, C heap %lld blocks %lld bytes, GDI %lld, USER %lld, threads %lld, "
-        "private bytes %lld\n",
+        "handles %lld, private bytes %lld\n",
         kSources, consoles, m_sourcesThatShowedTheGuest, kWarmUp, before.allocatorBlocks, before.crtHeapBlocks,
-        before.crtHeapBytes, before.gdiObjects, before.userObjects, before.threads, before.privateBytes,
+        before.crtHeapBytes, before.gdiObjects, before.userObjects, before.threads, before.handles, before.privateBytes,
         after.allocatorBlocks, after.crtHeapBlocks, after.crtHeapBytes, after.gdiObjects, after.userObjects,
-        after.threads, after.privateBytes);
+        after.threads, after.handles, after.privateBytes);
     FILETIME created, exited, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
     const auto seconds = [](const FILETIME& t) {
@@ -253,4 +254,8 @@ TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesA
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
     EXPECT_EQ(after.userObjects, before.userObjects);
     EXPECT_LE(after.threads, before.threads);
+    // Three thread handles per source would be thousands; a few for what the
+    // system's network and timer services keep in their pools.
+    ASSERT_GE(before.handles, 0);
+    EXPECT_LE(after.handles, before.handles + 16);
 }

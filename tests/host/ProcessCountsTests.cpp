@@ -55,6 +55,14 @@ TEST(ProcessCounts, FollowWhatTheProcessMakesAndFrees) {
     DestroyWindow(window);
     EXPECT_EQ(ReadProcessCounts().userObjects, windows);
 
+    const long long handles = ReadProcessCounts().handles;
+    ASSERT_GT(handles, 0);
+    std::vector<HANDLE> events;
+    for (int i = 0; i < 10; ++i) events.push_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    EXPECT_EQ(ReadProcessCounts().handles - handles, 10);
+    for (HANDLE event : events) CloseHandle(event);
+    EXPECT_EQ(ReadProcessCounts().handles, handles);
+
     const long long threads = ReadProcessCounts().threads;
     HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, Sleeper, stop, 0, nullptr);

@@ -77,6 +77,9 @@ void SessionTest::TearDown() {
         m_session->Stop();
         m_session.reset();
     }
+    // A switch-off still on its way holds the session, the clock and the
+    // service: it ends within its allowance.
+    EXPECT_TRUE(WaitUntil([] { return OBSControl::CountRunningThreads() == 0; })) << "the session's threads end";
     if (m_window) {
         m_window->Pump();
         m_window.reset();

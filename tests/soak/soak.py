@@ -65,8 +65,13 @@ GROWTH_LIMITS = {
     # rounds do not reach every size class. A leak of a guest's pictures, a
     # console or a session per round is far above this within a few rounds.
     "private": 24 * 1024 * 1024,
+    # Kernel handles: each thread, event, socket and registry key the process
+    # holds open. What passes (a WinHTTP exchange in flight, a player's thread
+    # between start and end) is gone at a quiet point; a handle kept per
+    # source or per exchange would pass this within a few rounds.
+    "handles": 8,
 }
-COUNT_KEYS = ["blocks", "gdi", "user", "threads", "private"]
+COUNT_KEYS = ["blocks", "gdi", "user", "threads", "handles", "private"]
 # Read and printed, not held to a limit: the host keeps its recent log lines in
 # that heap, so it grows with the log over a long run.
 REPORTED_KEYS = COUNT_KEYS + ["crt_blocks", "crt_bytes"]
@@ -598,8 +603,8 @@ class Abort(Exception):
 
 def format_counts(c):
     return ("host-allocator blocks %d, C heap %d blocks %d bytes, GDI objects %d, USER objects %d, threads %d, "
-            "private bytes %d" % (c["blocks"], c["crt_blocks"], c["crt_bytes"], c["gdi"], c["user"], c["threads"],
-                                  c["private"]))
+            "handles %d, private bytes %d" % (c["blocks"], c["crt_blocks"], c["crt_bytes"], c["gdi"], c["user"],
+                                              c["threads"], c["handles"], c["private"]))
 
 
 def main():

@@ -11,7 +11,11 @@
 // For late and silent the source is destroyed while a poll is held by the
 // service, as when the host is closed in the middle of a refresh. The helper is
 // given the time-outs of a field installation (30 s to wait for an answer), so
-// a late answer does arrive. A benchmark, not a test: run it by hand (under Wine).
+// a late answer does arrive. Every case runs twice: with this helper, which can
+// cut an exchange short, and with the helper as a real host gives it, which
+// cannot (the same operations in a module without that export). A benchmark,
+// not a test: run it by hand (under Wine), `source_shutdown_bench [case]
+// [cut|nocut]`.
 #include <OBSApiControl.h>
 #include <TavrelHelpControl.h>
 
@@ -23,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -223,6 +228,27 @@ void ForgetThreads() {
     g_threads.clear();
 }
 
+// The helper's object as a host's own helper library gives it: its table
+// copied into this program, which does not export the cut-short call.
+struct HelperWithoutCancel {
+    void* table[5];
+    struct Object {
+        void* const* table;
+    } object{nullptr};
+};
+HelperWithoutCancel g_withoutCancel;
+CRuvoNTHelp* g_realHelper = nullptr;
+
+void UseHelperThatCuts(bool cuts) {
+    if (!g_realHelper) {
+        g_realHelper = gm_RuvoNTHelp;
+        std::memcpy(g_withoutCancel.table, *reinterpret_cast<void* const* const*>(g_realHelper),
+                    sizeof(g_withoutCancel.table));
+        g_withoutCancel.object.table = g_withoutCancel.table;
+    }
+    gm_RuvoNTHelp = cuts ? g_realHelper : reinterpret_cast<CRuvoNTHelp*>(&g_withoutCancel.object);
+}
+
 void RunCase(const char* name, Mode mode, bool refuse) {
     BenchService service;
     TavrelHelpSetApiBase(service.Base().c_str());
@@ -250,10 +276,11 @@ void RunCase(const char* name, Mode mode, bool refuse) {
     const auto start = Clock::now();
     SdkDestroy(source);
     const double destroyMs = MsSince(start);
-    const double switchOff = refuse ? -1 : service.SwitchOffArrival(start);
+    // The switch-off goes out after the destructor returned.
     const double ended = ThreadsEnded(start, 60000);
+    const double switchOff = refuse ? -1 : service.SwitchOffArrival(start);
 
-    std::printf("%-8s destroy %8.0f ms | switch-off reached the service: %s", name, destroyMs,
+    std::printf("%-8s destroy %6.1f ms | switch-off reached the service: %s", name, destroyMs,
                 switchOff >= 0 ? "yes" : "no ");
     if (switchOff >= 0) std::printf(" (%6.0f ms after the start)", switchOff);
     else std::printf("                        ");
@@ -288,11 +315,19 @@ int main(int argc, char** argv) {
     std::printf("helper time-outs: connect %d ms, receive %d ms, whole exchange %d ms\n", field.connectMs,
                 field.receiveMs, field.totalMs);
 
-    const std::string only = argc > 1 ? argv[1] : "";
-    if (only.empty() || only == "prompt") RunCase("prompt", Mode::Prompt, false);
-    if (only.empty() || only == "late") RunCase("late", Mode::Late, false);
-    if (only.empty() || only == "silent") RunCase("silent", Mode::Silent, false);
-    if (only.empty() || only == "refused") RunCase("refused", Mode::Prompt, true);
-    if (only.empty() || only == "heldpoll") RunCase("heldpoll", Mode::HeldPoll, false);
+    const std::string only = argc > 1 && std::string(argv[1]) != "all" ? argv[1] : "";
+    const std::string helper = argc > 2 ? argv[2] : "";
+    for (bool cuts : {true, false}) {
+        if ((cuts && helper == "nocut") || (!cuts && helper == "cut")) continue;
+        UseHelperThatCuts(cuts);
+        std::printf("-- helper %s\n", cuts ? "that can cut an exchange short (this build's)"
+                                           : "without the cut-short export (as a real host's)");
+        if (only.empty() || only == "prompt") RunCase("prompt", Mode::Prompt, false);
+        if (only.empty() || only == "late") RunCase("late", Mode::Late, false);
+        if (only.empty() || only == "silent") RunCase("silent", Mode::Silent, false);
+        if (only.empty() || only == "refused") RunCase("refused", Mode::Prompt, true);
+        if (only.empty() || only == "heldpoll") RunCase("heldpoll", Mode::HeldPoll, false);
+    }
+    UseHelperThatCuts(true);
     return 0;
 }

@@ -74,17 +74,17 @@ TEST(SourceClassWithoutPlayer, LoadPluginAnswersFalseAndRegistersNothing) {
     OBSControl::InstallDefaultAPI();
     testing_support::ScratchFolder folder(L"no-player");
     ASSERT_TRUE(folder.CopyIn(BinFolder() + L"VelaroPlugin.dll", L"VelaroPlugin.dll"));
-    HMODULE module = nullptr;
-    {
-        testing_support::MessageBoxWatcher watcher;  // closes the start-up error box
-        module = LoadLibraryW((folder.Path() + L"VelaroPlugin.dll").c_str());
-        EXPECT_EQ(watcher.Stop().size(), 1u);
-    }
+    HMODULE module = LoadLibraryW((folder.Path() + L"VelaroPlugin.dll").c_str());
     ASSERT_NE(module, nullptr);
     auto load = Export<bool (*)()>(module, "LoadPlugin");
-    EXPECT_FALSE(load());
-    EXPECT_FALSE(load());
+    {
+        testing_support::MessageBoxWatcher watcher;  // closes the error box of the first LoadPlugin
+        EXPECT_FALSE(load());
+        EXPECT_FALSE(load());
+        EXPECT_EQ(watcher.Stop().size(), 1u);
+    }
     EXPECT_TRUE(OBSControl::GetSourceClasses().empty());
+    Export<void (*)()>(module, "UnloadPlugin")();
     FreeLibrary(module);
     OBSControl::UninstallDefaultAPI();
 }

@@ -33,6 +33,8 @@ void SourceTest::SetUp() {
 
 void SourceTest::TearDown() {
     m_sources.clear();
+    // A switch-off still on its way uses the test's clock and service.
+    EXPECT_TRUE(WaitUntil([] { return OBSControl::CountRunningThreads() == 0; })) << "the sessions' threads end";
     m_console.reset();
     m_scene.reset();
     Module().wndCallback = nullptr;

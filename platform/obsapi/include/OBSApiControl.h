@@ -64,6 +64,13 @@ struct ThreadTerminations {
 OBSAPI_CONTROL_EXPORT ThreadTerminations GetThreadTerminations();
 // How many of the threads that OSCreateThread made still run.
 OBSAPI_CONTROL_EXPORT int CountRunningThreads();
+// The next `count` calls of OSCreateThread make no thread and answer null, as
+// when the system has no room for one (0 ends that).
+OBSAPI_CONTROL_EXPORT void RefuseThreadCreations(int count);
+// How many procedures of threads that OSCreateThread made have returned to
+// it (a thread that ended inside its procedure, by ExitThread or
+// FreeLibraryAndExitThread, never does).
+OBSAPI_CONTROL_EXPORT long CountReturnedThreadProcedures();
 
 // ------------------------------------------------ API: the default host interface
 

@@ -9,6 +9,23 @@
 namespace {
 volatile LONG g_terminateCalls = 0;
 volatile LONG g_terminateForced = 0;
+volatile LONG g_creationsToRefuse = 0;
+volatile LONG g_returnedProcedures = 0;
+
+// A host's thread start may do work of its own after the procedure returns;
+// this one counts the procedures that returned to it.
+struct ThreadStart {
+    XTHREAD procedure;
+    LPVOID parameter;
+};
+
+DWORD WINAPI StartThread(LPVOID param) {
+    ThreadStart start = *static_cast<ThreadStart*>(param);
+    delete static_cast<ThreadStart*>(param);
+    const DWORD result = start.procedure(start.parameter);
+    InterlockedIncrement(&g_returnedProcedures);
+    return result;
+}
 
 // Every thread made here, until it is seen to have ended, so that tests can
 // tell whether a thread ended by itself.
@@ -50,9 +67,21 @@ OBSControl::ThreadTerminations OBSControl::GetThreadTerminations() {
                               InterlockedCompareExchange(&g_terminateForced, 0, 0)};
 }
 
+void OBSControl::RefuseThreadCreations(int count) { InterlockedExchange(&g_creationsToRefuse, count); }
+
+long OBSControl::CountReturnedThreadProcedures() { return InterlockedCompareExchange(&g_returnedProcedures, 0, 0); }
+
 HANDLE OSCreateThread(XTHREAD procedure, LPVOID parameter) {
     if (!procedure) return nullptr;
-    HANDLE thread = CreateThread(nullptr, 0, procedure, parameter, 0, nullptr);
+    if (InterlockedCompareExchange(&g_creationsToRefuse, 0, 0) > 0 && InterlockedDecrement(&g_creationsToRefuse) >= 0)
+        return nullptr;
+    ThreadStart* start = new (std::nothrow) ThreadStart{procedure, parameter};
+    if (!start) return nullptr;
+    HANDLE thread = CreateThread(nullptr, 0, StartThread, start, 0, nullptr);
+    if (!thread) {
+        delete start;
+        return nullptr;
+    }
     HANDLE own = nullptr;
     if (thread && DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own, SYNCHRONIZE, FALSE, 0)) {
         EnterCriticalSection(MadeLock());

@@ -178,7 +178,6 @@ void RunDestruction(HostContext& host) {
 
 void RunUnload(HostContext& host) {
     Section("UnloadPlugin and FreeLibrary");
-    host.plugin->UnloadPlugin();
     wchar_t playerPath[MAX_PATH] = {};
     HMODULE player = GetModuleHandleW(L"RVPlayer.dll");
     if (player) GetModuleFileNameW(player, playerPath, MAX_PATH);
@@ -186,6 +185,8 @@ void RunUnload(HostContext& host) {
     const int length = lstrlenW(playerPath), tail = lstrlenW(kFolder);
     Check(length > tail && SameText(playerPath + length - tail, kFolder),
           "the plug-in loaded its player from its own folder (%ls)", playerPath);
+    host.plugin->UnloadPlugin();
+    Check(!GetModuleHandleW(L"RVPlayer.dll"), "UnloadPlugin freed the player");
     Check(FreeLibrary(host.plugin->module) != 0, "FreeLibrary");
     Check(!GetModuleHandleW(L"VelaroPlugin.dll") && !GetModuleHandleW(L"RVPlayer.dll"),
           "the module and its player are unloaded");
