@@ -126,6 +126,13 @@ const ShapeCase kShapes[] = {
                 w.Raw("--myb\r\nContent-Type: image/jpeg\r\n\r\n" + blue + "\r\n") && w.Pause(60) &&
                 w.Raw("--myb--\r\n");
      }},
+    // The closing boundary, then the connection closes without ending its
+    // chunked body (what the local service does).
+    {"ClosingBoundaryThenConnectionCloses", "multipart/x-mixed-replace; boundary=frame",
+     [](CPartWriter& w, const std::string& red, const std::string& blue) {
+         w.Part(red) && w.Pause(60) && w.Part(blue) && w.Pause(60) && w.Final();
+         return false;
+     }},
     // The server just closes after the last picture, without a closing boundary.
     {"EndsWithoutClosingBoundary", "multipart/x-mixed-replace; boundary=frame",
      [](CPartWriter& w, const std::string& red, const std::string& blue) {

@@ -31,6 +31,18 @@ const char* KindName(StreamKind kind) {
     return "HTTP";
 }
 
+// "--<boundary>--" from a multipart Content-Type; empty without a boundary.
+std::string ClosingBoundary(const char* contentType) {
+    const char* at = av_stristr(contentType, "boundary=");
+    if (!at) return {};
+    std::string boundary = at + 9;
+    const size_t end = boundary.find(';');
+    if (end != std::string::npos) boundary.resize(end);
+    while (!boundary.empty() && (boundary.back() == ' ' || boundary.back() == '"')) boundary.pop_back();
+    while (!boundary.empty() && boundary.front() == '"') boundary.erase(0, 1);
+    return boundary.empty() ? std::string() : "--" + boundary + "--";
+}
+
 bool IsHttpStatus(int averror) {
     return averror == AVERROR_HTTP_BAD_REQUEST || averror == AVERROR_HTTP_UNAUTHORIZED ||
            averror == AVERROR_HTTP_FORBIDDEN || averror == AVERROR_HTTP_NOT_FOUND ||
@@ -105,8 +117,12 @@ CStreamReader::Result CStreamReader::Open(const StreamAddress& address) {
             uint8_t* mime = nullptr;
             if (av_opt_get(m_io, "mime_type", AV_OPT_SEARCH_CHILDREN, &mime) >= 0 && mime) {
                 const char* type = reinterpret_cast<const char*>(mime);
-                if (av_strncasecmp(type, "multipart/x-mixed-replace", 25) == 0) format = av_find_input_format("mpjpeg");
-                else if (av_stristr(type, "flv")) format = av_find_input_format("flv");
+                if (av_strncasecmp(type, "multipart/x-mixed-replace", 25) == 0) {
+                    format = av_find_input_format("mpjpeg");
+                    m_closingBoundary = ClosingBoundary(type);
+                } else if (av_stristr(type, "flv")) {
+                    format = av_find_input_format("flv");
+                }
                 av_free(mime);
             }
             m_context->pb = m_io;
@@ -155,8 +171,13 @@ CStreamReader::Result CStreamReader::Read(AVPacket* packet) {
     AVIOContext* io = m_context->pb;
     if (result == AVERROR_EOF && !(io && io->error)) return kEnd;
     // The multipart demuxer does not know the closing boundary: what it calls
-    // invalid data at the clean end of the body is the end.
+    // invalid data at the clean end of the body is the end, and so is a
+    // connection closed right after the closing boundary.
     if (m_multipart && result == AVERROR_INVALIDDATA && io && avio_feof(io) && !io->error) return kEnd;
+    if (m_multipart && io && !m_closingBoundary.empty() && io->buffer && io->buf_end > io->buffer) {
+        const std::string last(reinterpret_cast<const char*>(io->buffer), io->buf_end - io->buffer);
+        if (last.find(m_closingBoundary) != std::string::npos) return kEnd;
+    }
     const int error = result == AVERROR_EOF ? m_context->pb->error : result;
     return Failed("reading", error, kPlayerStreamLost);
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -47,6 +48,7 @@ private:
     bool m_open = false;
     bool m_multipart = false;
     bool m_lastCutShort = false;
+    std::string m_closingBoundary;  // "--<boundary>--" of a multipart answer
     int m_error = 0;
     StreamAddress m_address;
 };

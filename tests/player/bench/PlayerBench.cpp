@@ -42,10 +42,17 @@ double CpuSeconds() {
     return seconds(kernel) + seconds(user);
 }
 
-size_t PrivateBytes() {
+// Committed private memory and the working set, in bytes.
+struct Memory {
+    double privateBytes;
+    double workingSet;
+};
+
+Memory ProcessMemory() {
     PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
-    return counters.PrivateUsage;
+    return Memory{static_cast<double>(counters.PagefileUsage), static_cast<double>(counters.WorkingSetSize)};
 }
 
 // Milliseconds from Play to the first picture; -1 when none came in 10 s.
@@ -132,7 +139,7 @@ int wmain(int argc, wchar_t** argv) {
 
     // Memory: players playing the same 320x240 stream at once.
     const int count = 8;
-    const size_t before = PrivateBytes();
+    const Memory before = ProcessMemory();
     {
         std::vector<std::unique_ptr<CRecordingCallback>> callbacks;
         std::vector<std::unique_ptr<CPlayer>> players;
@@ -143,9 +150,10 @@ int wmain(int argc, wchar_t** argv) {
             (*players.back())->Play((rtmp.empty() ? server.Url("/quad.flv") : rtmp).c_str(), 2);
         }
         for (auto& callback : callbacks) callback->WaitForFrames(30, 10000);
-        const size_t during = PrivateBytes();
-        std::printf("memory: %.1f MB private per playing player (%d players, 320x240 H.264)\n",
-                    (static_cast<double>(during) - static_cast<double>(before)) / count / 1048576.0, count);
+        const Memory during = ProcessMemory();
+        std::printf("memory per playing player (%d players, 320x240 H.264): %.1f MB committed, %.1f MB working set\n",
+                    count, (during.privateBytes - before.privateBytes) / count / 1048576.0,
+                    (during.workingSet - before.workingSet) / count / 1048576.0);
         for (auto& player : players) player->End();
     }
     std::fflush(stdout);
