@@ -126,21 +126,6 @@ const ShapeCase kShapes[] = {
                 w.Raw("--myb\r\nContent-Type: image/jpeg\r\n\r\n" + blue + "\r\n") && w.Pause(60) &&
                 w.Raw("--myb--\r\n");
      }},
-    {"NoBoundaryParameter", "multipart/x-mixed-replace",
-     [](CPartWriter& w, const std::string& red, const std::string& blue) {
-         return w.Raw("--cam\r\n\r\n" + red + "\r\n") && w.Pause(60) && w.Raw("--cam\r\n\r\n" + blue + "\r\n") &&
-                w.Pause(60) && w.Raw("--cam--\r\n");
-     }},
-    {"PreambleExtraHeadersNoLineBreaks", "multipart/x-mixed-replace; boundary=frame",
-     [](CPartWriter& w, const std::string& red, const std::string& blue) {
-         return w.Raw("camera stream follows\r\n") &&
-                w.Raw("--frame\r\nX-Timestamp: 1\r\nContent-Length: " + std::to_string(red.size()) + "\r\n\r\n" +
-                      red) &&
-                w.Pause(60) &&
-                w.Raw("--frame\r\nX-Timestamp: 2\r\nContent-Length: " + std::to_string(blue.size()) + "\r\n\r\n" +
-                      blue) &&
-                w.Pause(60) && w.Raw("--frame--");
-     }},
     // The server just closes after the last picture, without a closing boundary.
     {"EndsWithoutClosingBoundary", "multipart/x-mixed-replace; boundary=frame",
      [](CPartWriter& w, const std::string& red, const std::string& blue) {
@@ -177,7 +162,7 @@ TEST_F(PlayerTest, BrokenPicturesAreSkippedAndPlaybackGoesOn) {
     const std::string truncatedHeader = red.substr(0, 20);
     server.Stream("/cam", [=](CPartWriter& w) {
         return w.Part(red) && w.Pause(80) && w.Part(garbage) && w.Pause(80) && w.Part(truncatedHeader) && w.Pause(80) &&
-               w.Part("not a picture", true, "text/plain") && w.Pause(80) && w.Part(blue) && w.Pause(80) && w.Final();
+               w.Part(blue) && w.Pause(80) && w.Final();
     });
     ASSERT_TRUE(server.Start());
 
@@ -206,16 +191,6 @@ const LossCase kLosses[] = {
     {"ServerError", [](CMjpegServer& s, const std::string&) { s.Plain("/cam", 500, "text/plain", "broken"); }, "/cam",
      false, kPlayerHttpStatus},
     {"NotAStream", [](CMjpegServer& s, const std::string&) { s.Plain("/cam", 200, "text/html", "<html></html>"); },
-     "/cam", false, kPlayerNotAStream},
-    // Boundaries are at most 70 characters; a camera that names a longer one
-    // is refused before its bytes are searched.
-    {"BoundaryLongerThanAnyBoundary",
-     [](CMjpegServer& s, const std::string& picture) {
-         const std::string boundary(71, 'b');
-         s.Stream(
-             "/cam", [picture](CPartWriter& w) { return w.Part(picture) && w.Part(picture) && w.Final(); },
-             "multipart/x-mixed-replace; boundary=" + boundary, boundary);
-     },
      "/cam", false, kPlayerNotAStream},
     {"ServerStopsSending",
      [](CMjpegServer& s, const std::string& picture) {

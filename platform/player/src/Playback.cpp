@@ -1,17 +1,29 @@
 #include "Playback.h"
 
-#include "HttpStream.h"
-#include "JpegDecoder.h"
+#include "AudioSink.h"
+#include "MediaClock.h"
+#include "PacketQueue.h"
 #include "PlayerErrors.h"
-#include "win32/Com.h"
+#include "PlayerLog.h"
+#include "StreamReader.h"
+#include "VideoDecoder.h"
 
-#include <objbase.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 #include <new>
+#include <thread>
 
 namespace {
 
-const DWORD kReadChunk = 64 * 1024;
+// A picture this late with newer packets waiting is decoded but not shown.
+const int64_t kLateUs = 100 * 1000;
+// A picture this late drops the queue to its newest keyframe, if one waits.
+const int64_t kFarBehindUs = 300 * 1000;
+// Waiting longer than this for a picture's time means the times jumped.
+const int64_t kLongestWaitUs = 2 * 1000 * 1000;
 
 struct ThreadStart {
     std::shared_ptr<CPlayback> playback;
@@ -20,8 +32,10 @@ struct ThreadStart {
 
 }  // namespace
 
-CPlayback::CPlayback(const std::wstring& url, std::shared_ptr<CCallbackGate> gate, DWORD stallTimeoutMs)
-    : m_url(url), m_gate(std::move(gate)), m_stallTimeoutMs(stallTimeoutMs) {}
+CPlayback::CPlayback(const StreamAddress& address, std::shared_ptr<CCallbackGate> gate, DWORD stallTimeoutMs)
+    : m_address(address), m_gate(std::move(gate)), m_stallTimeoutMs(stallTimeoutMs), m_queue(new CPacketQueue) {}
+
+CPlayback::~CPlayback() = default;
 
 bool CPlayback::Start(const std::shared_ptr<CPlayback>& playback) {
     HMODULE module = nullptr;
@@ -48,7 +62,7 @@ DWORD WINAPI CPlayback::ThreadMain(void* parameter) {
     {
         std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(parameter));
         module = start->module;
-        start->playback->Run();
+        start->playback->Read();
     }
     // The library may have been freed by everyone else meanwhile.
     FreeLibraryAndExitThread(module, 0);
@@ -56,17 +70,8 @@ DWORD WINAPI CPlayback::ThreadMain(void* parameter) {
 
 bool CPlayback::Cancel() {
     m_cancelled.store(true);
+    m_queue->Stop();
     return m_gate->Cancel(&m_run);
-}
-
-void CPlayback::Run() {
-    const win32::ComApartment com(COINIT_MULTITHREADED);
-    const int event = Stream();
-    m_state.store(event == RVPLAYER_EVENT_ENDED ? kEnded : kLost);
-    if (event) {
-        m_gate->Call(&m_run, true,
-                     [event](IRVPlayerCallback* callback, unsigned) { callback->OnPlayerEvent(event, 0, 0, 0); });
-    }
 }
 
 int CPlayback::Lost(int error) {
@@ -74,63 +79,177 @@ int CPlayback::Lost(int error) {
     return RVPLAYER_EVENT_LOST;
 }
 
-int CPlayback::Stream() {
-    CJpegDecoder decoder;
-    if (!decoder.Init()) return Lost(kPlayerNoDecoder);
+void CPlayback::Read() {
+    std::thread presenter;
+    try {
+        presenter = std::thread([this] { Present(); });
+    } catch (...) {
+        m_state.store(kLost);
+        const int event = Lost(kPlayerNoThread);
+        m_gate->Call(&m_run, true,
+                     [event](IRVPlayerCallback* callback, unsigned) { callback->OnPlayerEvent(event, 0, 0, 0); });
+        return;
+    }
+    {
+        CStreamReader reader(m_cancelled, m_stallTimeoutMs);
+        CDroppingAudioSink audio;
+        CStreamReader::Result result = reader.Open(m_address);
+        int videoIndex = -1;
+        while (result == CStreamReader::kPacket) {
+            AVPacket* packet = av_packet_alloc();
+            if (!packet) {
+                result = CStreamReader::kLost;
+                break;
+            }
+            result = reader.Read(packet);
+            AVStream* stream = result == CStreamReader::kPacket ? reader.Stream(packet->stream_index) : nullptr;
+            if (!stream) {
+                av_packet_free(&packet);
+                continue;
+            }
+            const AVMediaType type = stream->codecpar->codec_type;
+            if (type == AVMEDIA_TYPE_VIDEO && (videoIndex < 0 || videoIndex == packet->stream_index)) {
+                CPacketQueue::Item item;
+                item.packet = packet;
+                if (videoIndex < 0) {
+                    // The parameters are copied here: the demuxer may change the
+                    // stream's own while the presenter opens its decoder.
+                    videoIndex = packet->stream_index;
+                    item.opens = avcodec_parameters_alloc();
+                    if (!item.opens || avcodec_parameters_copy(item.opens, stream->codecpar) < 0) {
+                        avcodec_parameters_free(&item.opens);
+                        av_packet_free(&packet);
+                        result = CStreamReader::kLost;
+                        break;
+                    }
+                    item.timeBaseNum = stream->time_base.num;
+                    item.timeBaseDen = stream->time_base.den ? stream->time_base.den : 1;
+                }
+                m_queue->Push(item);
+            } else {
+                if (type == AVMEDIA_TYPE_AUDIO) audio.Packet(stream->codecpar, packet);
+                av_packet_free(&packet);
+            }
+        }
+        audio.End();
+        if (result == CStreamReader::kEnd) m_queue->Finish(RVPLAYER_EVENT_ENDED, 0);
+        else if (result == CStreamReader::kLost)
+            m_queue->Finish(RVPLAYER_EVENT_LOST, reader.Error() ? reader.Error() : kPlayerStreamLost);
+        else m_queue->Stop();
+    }
+    presenter.join();
+}
 
-    CHttpStream http;
-    if (!http.Open(m_url, m_stallTimeoutMs)) return m_cancelled ? 0 : Lost(kPlayerConnectFailed);
-    if (m_cancelled) return 0;
-    if (http.Status() != 200) return Lost(kPlayerHttpStatus);
-    if (!IsMultipartContentType(http.ContentType())) return Lost(kPlayerNotAStream);
-
-    CMultipartReader reader(BoundaryFromContentType(http.ContentType()));
-    if (reader.BoundaryRefused()) return Lost(kPlayerNotAStream);
+void CPlayback::Present() {
+    CVideoDecoder decoder;
+    CWallClock clock;
+    // MJPEG cameras have no useful times: their pictures are shown as they come.
+    const bool paced = m_address.kind != StreamKind::kProbe;
+    int event = 0;
     for (;;) {
-        if (m_cancelled) return 0;
-        uint8_t* room = reader.Reserve(kReadChunk);
-        const int read = http.Read(room, kReadChunk);
-        if (m_cancelled) return 0;
-        if (read < 0) return Lost(kPlayerStreamLost);
-        if (read == 0) {
-            // The server closed the body (every complete part was taken after the
-            // last read); a last picture that only the end closed still counts,
-            // one cut short means the connection broke.
-            m_batch.clear();
-            CMultipartReader::Part part;
-            const bool cutOff = reader.CutOff();
-            if (reader.TakeUnterminated(&part) && part.isImage) m_batch.push_back(part);
-            DeliverNewest(decoder);
-            return cutOff ? Lost(kPlayerStreamLost) : RVPLAYER_EVENT_ENDED;
+        CPacketQueue::Item item;
+        int endEvent = 0, endError = 0;
+        const CPacketQueue::Popped popped = m_queue->Pop(&item, &endEvent, &endError);
+        if (popped == CPacketQueue::kStopped) break;
+        if (popped == CPacketQueue::kFinished) {
+            // What the decoder holds back still belongs to a stream that ended well.
+            if (endEvent == RVPLAYER_EVENT_ENDED && decoder.IsOpen() && decoder.Send(nullptr) == CVideoDecoder::kOk)
+                event = Decode(decoder, clock, paced);
+            if (!event) event = endEvent == RVPLAYER_EVENT_LOST ? Lost(endError) : endEvent;
+            if (event == RVPLAYER_EVENT_ENDED && !m_firstDelivered && !decoder.IsOpen()) {
+                PlayerLog("%s ended without a picture", m_address.url.c_str());
+            }
+            break;
         }
-        reader.Commit(static_cast<size_t>(read));
-
-        m_batch.clear();
-        CMultipartReader::Part part;
-        CMultipartReader::Result result;
-        while ((result = reader.Next(&part)) == CMultipartReader::kPart) {
-            if (part.isImage) m_batch.push_back(part);
+        if (item.opens) {
+            m_timeBase = static_cast<double>(item.timeBaseNum) / static_cast<double>(item.timeBaseDen);
+            const CVideoDecoder::Result opened = decoder.Open(item.opens);
+            avcodec_parameters_free(&item.opens);
+            if (opened != CVideoDecoder::kOk) {
+                av_packet_free(&item.packet);
+                event = Lost(opened == CVideoDecoder::kTooLarge ? kPlayerTooLarge : kPlayerNoDecoder);
+                break;
+            }
         }
-        DeliverNewest(decoder);
-        if (result == CMultipartReader::kEnd) return m_cancelled ? 0 : RVPLAYER_EVENT_ENDED;
+        if (!decoder.IsOpen()) {
+            av_packet_free(&item.packet);
+            continue;
+        }
+        // Behind the live edge (a burst after a stall, a slow machine): go to
+        // the newest picture that can be decoded on its own.
+        int64_t streamNow = 0;
+        const int64_t packetTime = item.packet->pts != AV_NOPTS_VALUE ? item.packet->pts : item.packet->dts;
+        const bool farBehind = paced
+                                   ? packetTime != AV_NOPTS_VALUE && clock.NowUs(&streamNow) &&
+                                         streamNow - static_cast<int64_t>(packetTime * m_timeBase * 1e6) > kFarBehindUs
+                                   : true;
+        if (farBehind && m_queue->DropToNewestKeyframe() > 0) {
+            av_packet_free(&item.packet);
+            decoder.Flush();
+            continue;
+        }
+        const CVideoDecoder::Result sent = decoder.Send(item.packet);
+        av_packet_free(&item.packet);
+        if (sent == CVideoDecoder::kTooLarge) {
+            event = Lost(kPlayerTooLarge);
+            break;
+        }
+        event = Decode(decoder, clock, paced);
+        if (event) break;
+    }
+    // Whatever ended the presenter ends the reading too.
+    m_cancelled.store(true);
+    m_queue->Stop();
+    if (event == RVPLAYER_EVENT_LOST && m_error.load() == kPlayerTooLarge) {
+        PlayerLog("%s: pictures over %dx%d are refused", m_address.url.c_str(), kMaxPictureSide, kMaxPictureSide);
+    }
+    if (event > 0) {
+        m_state.store(event == RVPLAYER_EVENT_ENDED ? kEnded : kLost);
+        m_gate->Call(&m_run, true,
+                     [event](IRVPlayerCallback* callback, unsigned) { callback->OnPlayerEvent(event, 0, 0, 0); });
+    } else if (m_state.load() <= kPlaying) {
+        m_state.store(kEnded);
     }
 }
 
-// Pictures that arrived together are a backlog: only the newest one that decodes
-// is shown, so the picture on screen never lags more than one behind the camera.
-void CPlayback::DeliverNewest(CJpegDecoder& decoder) {
-    for (size_t i = m_batch.size(); i-- > 0;) {
-        if (m_cancelled) return;
-        if (decoder.Decode(m_batch[i].data, m_batch[i].size)) {
-            Deliver(decoder);
-            return;
+// Takes every picture the decoder has ready and shows each at its time.
+// Answers 0 to go on, a final event, or -1 when stopped.
+int CPlayback::Decode(CVideoDecoder& decoder, IMediaClock& clock, bool paced) {
+    for (;;) {
+        const CVideoDecoder::Result received = decoder.Receive();
+        if (received == CVideoDecoder::kAgain || received == CVideoDecoder::kBroken) return 0;
+        if (received == CVideoDecoder::kTooLarge) return Lost(kPlayerTooLarge);
+        const int64_t time = decoder.FrameTime();
+        bool show = true;
+        if (!paced || time == AV_NOPTS_VALUE) {
+            show = paced || m_queue->Waiting() == 0;
+        } else {
+            const int64_t pictureUs = static_cast<int64_t>(time * m_timeBase * 1e6);
+            int64_t nowUs = 0;
+            if (!clock.NowUs(&nowUs)) {
+                clock.Follow(pictureUs);
+            } else {
+                const int64_t waitUs = pictureUs - nowUs;
+                if (waitUs > kLongestWaitUs) {
+                    clock.Follow(pictureUs);
+                } else if (waitUs > 0) {
+                    if (!m_queue->Sleep(waitUs)) return -1;
+                } else if (waitUs < -kLateUs) {
+                    // Newer packets wait: this one is history. Otherwise it is the
+                    // newest there is, and the live edge has moved.
+                    if (m_queue->Waiting() > 0) show = false;
+                    else clock.Follow(pictureUs);
+                }
+            }
         }
+        if (show && !Show(decoder)) return m_cancelled ? -1 : 0;
     }
 }
 
-void CPlayback::Deliver(const CJpegDecoder& decoder) {
-    const int width = decoder.Width();
-    const int height = decoder.Height();
+bool CPlayback::Show(CVideoDecoder& decoder) {
+    if (m_cancelled || !decoder.Convert(&m_picture)) return false;
+    const int width = decoder.Frame()->width;
+    const int height = decoder.Frame()->height;
     m_width.store(width);
     m_height.store(height);
     m_state.store(kPlaying);
@@ -143,9 +262,9 @@ void CPlayback::Deliver(const CJpegDecoder& decoder) {
             m_sentHeight = height;
             m_sentGeneration = generation;
         }
-        callback->OnVideoFrame(decoder.Pixels(), decoder.Bytes());
+        callback->OnVideoFrame(m_picture.data(), static_cast<int>(m_picture.size()));
     });
-    if (!delivered) return;
+    if (!delivered) return false;
     ++m_frames;
     if (!m_firstDelivered) {
         m_firstDelivered = true;
@@ -153,4 +272,5 @@ void CPlayback::Deliver(const CJpegDecoder& decoder) {
             callback->OnPlayerEvent(RVPLAYER_EVENT_FIRST_FRAME, 0, 0, 0);
         });
     }
+    return true;
 }

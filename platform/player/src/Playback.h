@@ -1,28 +1,37 @@
-// One playback of one address: its own thread reads the stream, decodes each
-// picture and hands it through the callback gate. The thread holds the playback
-// and a reference on the library, so it may outlive the player that started it
-// (a cancelled playback finishes its current network wait, then ends silently).
+// One playback of one address, on two threads of its own:
+//  - the playback (reading) thread opens the stream, reads its packets, hands
+//    the sound to the audio sink and the video packets to the queue;
+//  - the presenter thread decodes the video, keeps it at the live edge by the
+//    media clock (dropping to the newest decodable picture when it falls
+//    behind), converts each picture shown straight into the callback's layout
+//    and hands it through the callback gate, then the final event.
+// The reading thread holds the playback and a reference on the library and
+// joins the presenter, so both may outlive the player that started them; a
+// cancelled playback ends at once (FFmpeg's waits check the cancel flag).
 #pragma once
 
 #include "CallbackGate.h"
-#include "MultipartReader.h"
+#include "StreamAddress.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
-class CJpegDecoder;
+class CPacketQueue;
+class CVideoDecoder;
+class IMediaClock;
 
 class CPlayback {
 public:
     enum State { kConnecting = 1, kPlaying = 2, kEnded = 3, kLost = 4 };
 
-    CPlayback(const std::wstring& url, std::shared_ptr<CCallbackGate> gate, DWORD stallTimeoutMs);
+    CPlayback(const StreamAddress& address, std::shared_ptr<CCallbackGate> gate, DWORD stallTimeoutMs);
+    ~CPlayback();
     CPlayback(const CPlayback&) = delete;
     CPlayback& operator=(const CPlayback&) = delete;
 
-    // Starts the thread; false when it cannot be created.
+    // Starts the reading thread; false when it cannot be created.
     static bool Start(const std::shared_ptr<CPlayback>& playback);
 
     // No callback for this playback begins after this returns. True when the
@@ -37,15 +46,16 @@ public:
 
 private:
     static DWORD WINAPI ThreadMain(void* parameter);
-    void Run();
-    int Stream();  // the final event (8 or 9), or 0 when cancelled
-    void DeliverNewest(CJpegDecoder& decoder);
-    void Deliver(const CJpegDecoder& decoder);
+    void Read();                                                         // the reading thread
+    void Present();                                                      // the presenter thread
+    int Decode(CVideoDecoder& decoder, IMediaClock& clock, bool paced);  // 0 or a final event
+    bool Show(CVideoDecoder& decoder);
     int Lost(int error);
 
-    const std::wstring m_url;
+    const StreamAddress m_address;
     const std::shared_ptr<CCallbackGate> m_gate;
     const DWORD m_stallTimeoutMs;
+    const std::unique_ptr<CPacketQueue> m_queue;
     CCallbackGate::Run m_run;  // touched only by the gate
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_state{kConnecting};
@@ -54,8 +64,9 @@ private:
     std::atomic<int> m_height{0};
     std::atomic<DWORD> m_frames{0};
 
-    // Used by the playback thread only.
-    std::vector<CMultipartReader::Part> m_batch;
+    // Used by the presenter thread only.
+    std::vector<uint8_t> m_picture;
+    double m_timeBase = 0;  // seconds per tick of the video stream's times
     int m_sentWidth = 0;
     int m_sentHeight = 0;
     unsigned m_sentGeneration = 0;

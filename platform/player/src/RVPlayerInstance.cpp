@@ -1,10 +1,10 @@
 #include "RVPlayerInstance.h"
 
 #include "CallbackGate.h"
-#include "HttpStream.h"
 #include "Playback.h"
 #include "PlayerErrors.h"
 #include "PlayerSettings.h"
+#include "StreamAddress.h"
 #include "win32/Utf.h"
 
 #include <new>
@@ -43,8 +43,8 @@ void CRVPlayerInstance::Close() { StopPlay(); }
 
 bool CRVPlayerInstance::Play(const char* url, int) {
     // Stream addresses come narrow, in the system code page.
-    std::wstring address = win32::AnsiToWide(url);
-    if (address.empty() || !IsPlayableAddress(address)) {
+    StreamAddress address;
+    if (!url || !ParseStreamAddress(win32::AnsiToWide(url), &address)) {
         std::lock_guard<std::mutex> hold(m_lock);
         m_lastError = kPlayerBadAddress;
         return false;

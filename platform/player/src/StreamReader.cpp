@@ -1,0 +1,156 @@
+#include "StreamReader.h"
+
+#include "MediaClock.h"
+#include "PlayerErrors.h"
+#include "PlayerLog.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
+#include <libavutil/dict.h>
+#include <libavutil/opt.h>
+}
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Enough for an FLV or MPEG-TS header and its first video packets; the live
+// guest must not wait for seconds of probing.
+const int64_t kProbeBytes = 64 * 1024;
+const int64_t kAnalyzeUs = 500 * 1000;
+
+const char* KindName(StreamKind kind) {
+    switch (kind) {
+    case StreamKind::kRtmp: return "RTMP";
+    case StreamKind::kFlv: return "HTTP-FLV";
+    case StreamKind::kHls: return "HLS";
+    case StreamKind::kProbe: break;
+    }
+    return "HTTP";
+}
+
+bool IsHttpStatus(int averror) {
+    return averror == AVERROR_HTTP_BAD_REQUEST || averror == AVERROR_HTTP_UNAUTHORIZED ||
+           averror == AVERROR_HTTP_FORBIDDEN || averror == AVERROR_HTTP_NOT_FOUND ||
+           averror == AVERROR_HTTP_OTHER_4XX || averror == AVERROR_HTTP_SERVER_ERROR;
+}
+
+}  // namespace
+
+CStreamReader::CStreamReader(const std::atomic<bool>& stop, uint32_t stallTimeoutMs)
+    : m_stop(stop), m_stallUs(static_cast<int64_t>(stallTimeoutMs) * 1000) {}
+
+CStreamReader::~CStreamReader() {
+    if (m_open) avformat_close_input(&m_context);
+    else avformat_free_context(m_context);
+    // Our own I/O context is never closed by FFmpeg.
+    avio_closep(&m_io);
+}
+
+int CStreamReader::Interrupted(void* self) {
+    const CStreamReader* reader = static_cast<const CStreamReader*>(self);
+    return reader->m_stop.load() || WallClockUs() > reader->m_deadlineUs.load();
+}
+
+void CStreamReader::ArmDeadline() { m_deadlineUs.store(WallClockUs() + m_stallUs); }
+
+CStreamReader::Result CStreamReader::Failed(const char* doing, int averror, int playerError) {
+    if (m_stop) return kStopped;
+    const bool stalled = averror == AVERROR_EXIT || WallClockUs() > m_deadlineUs.load();
+    m_error = playerError;
+    PlayerLog("%s %s: %s", doing, m_address.url.c_str(),
+              stalled ? "nothing arrived in time" : DescribeAvError(averror).c_str());
+    return kLost;
+}
+
+CStreamReader::Result CStreamReader::Open(const StreamAddress& address) {
+    InstallFfmpegLog();
+    m_address = address;
+    m_context = avformat_alloc_context();
+    if (!m_context) return Failed("opening", AVERROR(ENOMEM), kPlayerConnectFailed);
+    m_context->interrupt_callback.callback = &CStreamReader::Interrupted;
+    m_context->interrupt_callback.opaque = this;
+    m_context->flags |= AVFMT_FLAG_NOBUFFER;
+    m_context->probesize = kProbeBytes;
+    m_context->max_analyze_duration = kAnalyzeUs;
+
+    AVDictionary* options = nullptr;
+    // rw_timeout bounds every read of every protocol; for RTMP "timeout" would
+    // mean "listen", so it is not used.
+    av_dict_set_int(&options, "rw_timeout", m_stallUs, 0);
+    const AVInputFormat* format = nullptr;
+    switch (address.kind) {
+    case StreamKind::kRtmp:
+    case StreamKind::kFlv: format = av_find_input_format("flv"); break;
+    case StreamKind::kHls:
+        format = av_find_input_format("hls");
+        // Start at the newest segment, not three behind live.
+        av_dict_set(&options, "live_start_index", "-1", 0);
+        break;
+    case StreamKind::kProbe: break;
+    }
+    if (address.kind != StreamKind::kRtmp) av_dict_set_int(&options, "timeout", m_stallUs, 0);
+
+    ArmDeadline();
+    int result = 0;
+    if (address.kind == StreamKind::kProbe) {
+        // The answer's type names the format: probing would wait for 2 KB of a
+        // camera that may send a single small picture and then nothing.
+        result = avio_open2(&m_io, address.url.c_str(), AVIO_FLAG_READ, &m_context->interrupt_callback, &options);
+        if (result >= 0) {
+            uint8_t* mime = nullptr;
+            if (av_opt_get(m_io, "mime_type", AV_OPT_SEARCH_CHILDREN, &mime) >= 0 && mime) {
+                const char* type = reinterpret_cast<const char*>(mime);
+                if (av_strncasecmp(type, "multipart/x-mixed-replace", 25) == 0) format = av_find_input_format("mpjpeg");
+                else if (av_stristr(type, "flv")) format = av_find_input_format("flv");
+                av_free(mime);
+            }
+            m_context->pb = m_io;
+        }
+    }
+    if (result >= 0) result = avformat_open_input(&m_context, address.url.c_str(), format, &options);
+    av_dict_free(&options);
+    if (result < 0) {
+        // avformat_open_input frees the context on failure.
+        m_context = nullptr;
+        int error = kPlayerConnectFailed;
+        if (IsHttpStatus(result)) error = kPlayerHttpStatus;
+        else if (result == AVERROR_INVALIDDATA || result == AVERROR_DEMUXER_NOT_FOUND) error = kPlayerNotAStream;
+        return Failed("opening", result, error);
+    }
+    m_multipart = m_context->iformat && std::strcmp(m_context->iformat->name, "mpjpeg") == 0;
+    m_open = true;
+    // FLV and MJPEG name their streams in the packets themselves; looking ahead
+    // for stream information would cost seconds on a live RTMP stream.
+    if (address.kind == StreamKind::kHls) {
+        ArmDeadline();
+        result = avformat_find_stream_info(m_context, nullptr);
+        if (result < 0) return Failed("reading the stream information of", result, kPlayerNotAStream);
+    }
+    PlayerLog("playing %s (%s, %s)", address.url.c_str(), KindName(address.kind),
+              m_context->iformat ? m_context->iformat->name : "?");
+    return kPacket;
+}
+
+CStreamReader::Result CStreamReader::Read(AVPacket* packet) {
+    ArmDeadline();
+    const int result = av_read_frame(m_context, packet);
+    if (result >= 0) return kPacket;
+    if (m_stop) return kStopped;
+    // A demuxer reports a connection that broke off as the end; the I/O context
+    // knows better.
+    AVIOContext* io = m_context->pb;
+    if (result == AVERROR_EOF && !(io && io->error)) return kEnd;
+    // The multipart demuxer does not know the closing boundary: what it calls
+    // invalid data at the clean end of the body is the end.
+    if (m_multipart && result == AVERROR_INVALIDDATA && io && avio_feof(io) && !io->error) return kEnd;
+    const int error = result == AVERROR_EOF ? m_context->pb->error : result;
+    return Failed("reading", error, kPlayerStreamLost);
+}
+
+AVStream* CStreamReader::Stream(int index) const {
+    if (!m_context || index < 0 || static_cast<unsigned>(index) >= m_context->nb_streams) return nullptr;
+    return m_context->streams[index];
+}

@@ -1,0 +1,51 @@
+// Opening a stream and reading its packets with FFmpeg's demuxers. Used by the
+// playback (reading) thread only. Every wait inside FFmpeg is bounded: the
+// interrupt callback ends it as soon as the playback is stopped, or when the
+// server has sent nothing for the stall time-out (also while connecting, while
+// waiting for the answer and in the middle of a read).
+#pragma once
+
+#include "StreamAddress.h"
+
+#include <atomic>
+#include <cstdint>
+
+struct AVFormatContext;
+struct AVIOContext;
+struct AVPacket;
+struct AVStream;
+
+class CStreamReader {
+public:
+    enum Result { kPacket, kEnd, kLost, kStopped };
+
+    CStreamReader(const std::atomic<bool>& stop, uint32_t stallTimeoutMs);
+    ~CStreamReader();
+    CStreamReader(const CStreamReader&) = delete;
+    CStreamReader& operator=(const CStreamReader&) = delete;
+
+    // kPacket when open (no packet is read), kLost with Error() set, or kStopped.
+    Result Open(const StreamAddress& address);
+    // The next packet of any stream into `packet`; kEnd at the clean end of the
+    // stream, kLost when it broke off or stalled (Error() says why).
+    Result Read(AVPacket* packet);
+
+    AVStream* Stream(int index) const;
+    // A player error code (PlayerErrors.h) after kLost.
+    int Error() const { return m_error; }
+
+private:
+    static int Interrupted(void* self);
+    void ArmDeadline();
+    Result Failed(const char* doing, int averror, int playerError);
+
+    const std::atomic<bool>& m_stop;
+    const int64_t m_stallUs;
+    std::atomic<int64_t> m_deadlineUs{0};
+    AVFormatContext* m_context = nullptr;
+    AVIOContext* m_io = nullptr;  // ours when the answer's type chose the format
+    bool m_open = false;
+    bool m_multipart = false;
+    int m_error = 0;
+    StreamAddress m_address;
+};
