@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <json/reader.h>
 
+#include <cstdio>
 #include <sstream>
 
 namespace e2e {
@@ -324,7 +325,8 @@ Json::Value CStage::Phones() {
     // Only this service's phones: their names end with its port.
     const std::string tag = "_p" + std::to_string(m_port);
     Json::Value mine(Json::arrayValue);
-    for (const Json::Value& phone : Parse(client.Get("/pushers")).root["pushers"]) {
+    const ServiceReply reply = Parse(client.Get("/pushers"));
+    for (const Json::Value& phone : reply.root["pushers"]) {
         const std::string name = phone["name"].asString();
         if (name.size() > tag.size() && name.compare(name.size() - tag.size(), tag.size(), tag) == 0)
             mine.append(phone);
