@@ -107,8 +107,8 @@ std::string CGuestPushers::PlayUrl(const std::string& videoId, const std::string
 void CGuestPushers::Start(const std::string& videoId, const std::string& tavrelId, const std::string& nickname) {
     if (!m_servers.Pushed()) return;
     const std::string name = StreamName(videoId, tavrelId);
-    const std::string body = "name=" + name + "&caption=" + FormEncode(nickname) + "&size=" +
-                             std::to_string(m_servers.width) + "x" + std::to_string(m_servers.height) +
+    const std::string body = "name=" + name + "&caption=" + FormEncode(nickname) +
+                             "&size=" + std::to_string(m_servers.width) + "x" + std::to_string(m_servers.height) +
                              "&fps=" + std::to_string(m_servers.fps);
     Queue([this, name, body] {
         std::string answer;
@@ -149,9 +149,9 @@ bool CGuestPushers::Playable(const std::string& videoId, const std::string& tavr
     httplib::Client client(m_controlHost, m_controlPort);
     client.set_connection_timeout(0, kAnswerLimitMs * 1000);
     client.set_read_timeout(0, kAnswerLimitMs * 1000);
-    auto result = client.Get(("/pusher/live?name=" + StreamName(videoId, tavrelId) + "&transport=" +
-                              GuestTransportName(m_servers.transport))
-                                 .c_str());
+    auto result = client.Get(
+        ("/pusher/live?name=" + StreamName(videoId, tavrelId) + "&transport=" + GuestTransportName(m_servers.transport))
+            .c_str());
     return result && result->status == 200 && result->body.find("\"live\": true") != std::string::npos;
 }
 

@@ -85,7 +85,8 @@ struct TransportCase {
 
 const TransportCase kTransports[] = {
     {GuestTransport::Rtmp, "rtmp", [](const std::string& s) { return "rtmp://127.0.0.1:1935/live/" + s; }},
-    {GuestTransport::HttpFlv, "http-flv", [](const std::string& s) { return "http://127.0.0.1:8080/flv/" + s + ".flv"; }},
+    {GuestTransport::HttpFlv, "http-flv",
+     [](const std::string& s) { return "http://127.0.0.1:8080/flv/" + s + ".flv"; }},
     {GuestTransport::Hls, "hls", [](const std::string& s) { return "http://127.0.0.1:8080/hls/" + s + ".m3u8"; }},
 };
 
@@ -162,7 +163,7 @@ TEST_P(PushedGuest, HisPhoneFollowsTheLinkAndHisAddressWaitsForHisStream) {
 INSTANTIATE_TEST_SUITE_P(Transports, PushedGuest, ::testing::ValuesIn(kTransports),
                          [](const ::testing::TestParamInfo<TransportCase>& info) {
                              return std::string(info.param.name == std::string("http-flv") ? "http_flv"
-                                                                                            : info.param.name);
+                                                                                           : info.param.name);
                          });
 
 TEST(PusherNames, StayApartForOddIds) {
