@@ -140,6 +140,9 @@ public:
             Sleep(137);  // off the pictures' 33 ms beat
         }
         if (behindMs.size() < static_cast<size_t>(samples) / 2) return Fail(error, "too few frames could be read");
+        // "断开": the rounds begin with nobody on air.
+        if (!WaitForLinkedRow() || !ClickOperateButton(nullptr, ms)) return Fail(error, "\"断开\" was not clicked");
+        if (!WaitForCaption(0) || !WaitForFrame(ShowsPlaceholder)) return Fail(error, "the guest did not go");
         return true;
     }
 
@@ -205,6 +208,7 @@ private:
         DWORD clicked = 0, seen = 0;
         size_t clickLine = 0;
         if (!WaitForLog(L"host: input click", parked + 1, &clicked, &clickLine)) return false;
+        if (!outcome) return true;  // the click alone
         if (!WaitForLog(outcome, clickLine + 1, &seen)) return false;
         ms = static_cast<double>(static_cast<DWORD>(seen - clicked));
         return true;
@@ -274,11 +278,25 @@ int main(int argc, char** argv) {
         std::printf("latency: cannot start: %s\n", error.c_str());
         return 1;
     }
-    std::vector<double> connects, disconnects;
     int status = 0;
+    // First how far behind live the phone's pictures run, then the rounds.
+    if (transport != "mjpeg") {
+        std::vector<double> behind;
+        if (!bench.BehindLive(30, behind, error)) {
+            std::printf("latency: behind live could not be measured: %s\n", error.c_str());
+            status = 1;
+        } else {
+            std::printf(
+                "latency: behind live (phone's clock -> host's output), %u frames   median %6.0f ms   "
+                "worst %6.0f ms\n",
+                static_cast<unsigned>(behind.size()), Median(behind), *std::max_element(behind.begin(), behind.end()));
+        }
+        std::fflush(stdout);
+    }
+    std::vector<double> connects, disconnects;
     // The same pauses in every run, spread evenly over the poll's 5000 ms
     // period (steps of the golden ratio).
-    for (int i = 1; i <= rounds; ++i) {
+    for (int i = 1; i <= rounds && status == 0; ++i) {
         const double step = i * 0.6180339887;
         const DWORD pauseMs = static_cast<DWORD>((step - static_cast<int>(step)) * 5000);
         double connectMs = 0, disconnectMs = 0;
@@ -302,18 +320,6 @@ int main(int argc, char** argv) {
                     *std::max_element(connects.begin(), connects.end()));
         std::printf("latency: 断开 -> placeholder back      median %6.0f ms   worst %6.0f ms\n", Median(disconnects),
                     *std::max_element(disconnects.begin(), disconnects.end()));
-    }
-    if (status == 0 && transport != "mjpeg") {
-        std::vector<double> behind;
-        if (!bench.BehindLive(30, behind, error)) {
-            std::printf("latency: behind live could not be measured: %s\n", error.c_str());
-            status = 1;
-        } else {
-            std::printf(
-                "latency: behind live (phone's clock -> host's output), %u frames   median %6.0f ms   "
-                "worst %6.0f ms\n",
-                static_cast<unsigned>(behind.size()), Median(behind), *std::max_element(behind.begin(), behind.end()));
-        }
     }
     std::printf("latency: logs and pictures in %s\n", Utf8(bench.Folder()).c_str());
     bench.Stop();
