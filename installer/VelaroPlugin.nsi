@@ -300,6 +300,7 @@ Section "VelaroPlugin"
   File "${SRCDIR}\VelaroPlugin.dll"
   SetOutPath "$INSTDIR\VelaroPlugin"
   File "${SRCDIR}\VelaroPlugin\RVPlayer.dll"
+  File "${SRCDIR}\VelaroPlugin\FFmpeg-LGPL.txt"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   ${If} ${Errors}
     StrCpy $R8 "$INSTDIR"
@@ -362,6 +363,7 @@ Section "Uninstall"
   SetOutPath "$TEMP"
   !insertmacro RemoveOurFile "VelaroPlugin.dll"
   !insertmacro RemoveOurFile "VelaroPlugin\RVPlayer.dll"
+  !insertmacro RemoveOurFile "VelaroPlugin\FFmpeg-LGPL.txt"
   ; Run in place (_?=) the uninstaller cannot remove itself; it normally runs
   ; from a copy in the temp folder and can.
   Delete "$hostFolder\${UNINSTALLER}"

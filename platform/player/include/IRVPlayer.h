@@ -2,8 +2,16 @@
 // events to a callback. Both interfaces are tables of pure operations; the
 // library makes and frees players through its two exports.
 //
-// Streams: MJPEG over http or https (multipart/x-mixed-replace, as network
-// cameras send it), each on its own thread, pictures handed on as they arrive.
+// Streams: rtmp:// (FLV over RTMP), http://...flv (HTTP-FLV), http://...m3u8
+// (HLS, started at the newest segment of a live playlist) and MJPEG over http
+// (multipart/x-mixed-replace, as network cameras send it, each part with its
+// Content-Type). Video: H.264, HEVC and MJPEG. https addresses are taken but
+// this build has no TLS: they are lost (event 9). Each playback runs on threads
+// of its own and keeps to the live edge: when it falls behind, it goes to the
+// newest picture it can decode rather than play the backlog.
+//
+// Pictures wider or taller than 4096 are refused: the playback is lost (event
+// 9, GetLastError 8) and a log line says why.
 //
 // Callbacks and stopping. The player calls one callback operation at a time,
 // never while holding a lock of its own. StopPlay, SetCallback(null) and

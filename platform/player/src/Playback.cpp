@@ -156,8 +156,10 @@ void CPlayback::Present() {
             if (endEvent == RVPLAYER_EVENT_ENDED && decoder.IsOpen() && decoder.Send(nullptr) == CVideoDecoder::kOk)
                 event = Decode(decoder, clock, paced);
             if (!event) event = endEvent == RVPLAYER_EVENT_LOST ? Lost(endError) : endEvent;
-            if (event == RVPLAYER_EVENT_ENDED && !m_firstDelivered && !decoder.IsOpen()) {
+            // A stream that ends before it showed anything was not one.
+            if (event == RVPLAYER_EVENT_ENDED && !m_firstDelivered) {
                 PlayerLog("%s ended without a picture", m_address.url.c_str());
+                event = Lost(kPlayerNotAStream);
             }
             break;
         }

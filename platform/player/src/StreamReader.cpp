@@ -72,7 +72,9 @@ CStreamReader::Result CStreamReader::Open(const StreamAddress& address) {
     if (!m_context) return Failed("opening", AVERROR(ENOMEM), kPlayerConnectFailed);
     m_context->interrupt_callback.callback = &CStreamReader::Interrupted;
     m_context->interrupt_callback.opaque = this;
-    m_context->flags |= AVFMT_FLAG_NOBUFFER;
+    // No packet read ahead is kept back, except where the stream information is
+    // looked for (HLS): there the packets read meanwhile carry the parameter sets.
+    if (address.kind != StreamKind::kHls) m_context->flags |= AVFMT_FLAG_NOBUFFER;
     m_context->probesize = kProbeBytes;
     m_context->max_analyze_duration = kAnalyzeUs;
 
@@ -137,8 +139,17 @@ CStreamReader::Result CStreamReader::Open(const StreamAddress& address) {
 CStreamReader::Result CStreamReader::Read(AVPacket* packet) {
     ArmDeadline();
     const int result = av_read_frame(m_context, packet);
-    if (result >= 0) return kPacket;
+    if (result >= 0) {
+        // FFmpeg marks a packet that the end of the input cut short.
+        m_lastCutShort = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
+        return kPacket;
+    }
     if (m_stop) return kStopped;
+    // A body that ends in the middle of a packet broke off, whatever HTTP said
+    // (a chunked body whose connection drops ends like a whole one). A camera
+    // picture without a length is ended by the end of the body itself.
+    if (result == AVERROR_EOF && m_lastCutShort && !m_multipart)
+        return Failed("reading", AVERROR(EIO), kPlayerStreamLost);
     // A demuxer reports a connection that broke off as the end; the I/O context
     // knows better.
     AVIOContext* io = m_context->pb;

@@ -46,6 +46,7 @@ private:
     AVIOContext* m_io = nullptr;  // ours when the answer's type chose the format
     bool m_open = false;
     bool m_multipart = false;
+    bool m_lastCutShort = false;
     int m_error = 0;
     StreamAddress m_address;
 };
