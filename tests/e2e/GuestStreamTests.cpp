@@ -23,6 +23,13 @@ struct TransportCase {
     const char* urlPart;   // a part of it
     const char* urlEnd;    // and how it ends
     bool pushed;           // by the guest's phone through the media servers
+    // The loss reaches the player as a connection broken off (event 9, and
+    // the session asks for the video info at once). Through HTTP-FLV's proxy
+    // and HLS's playlist the player sees the end of a stream instead (event
+    // 8): the picture then comes back through the periodic video-info poll,
+    // which sees the stream gone and back, so the phone stays away longer.
+    bool lossIsBreak;
+    const char* drop;  // the drop-stream request's fields
 };
 
 void PrintTo(const TransportCase& c, std::ostream* out) { *out << c.transport; }
@@ -76,30 +83,31 @@ TEST_P(GuestStreamTest, HisPictureComesIsLostComesBackAndADisconnectEndsIt) {
 
     // His stream is lost right after a video-info poll, so that the poll the
     // lost stream brings comes well before the next periodic one. The phone's
-    // pusher is killed and pushes again 4 s later; the service's own camera
-    // is cut inside a picture (and plays again on the next connection).
+    // pusher is killed and pushes again some seconds later; the service's own
+    // camera is cut inside a picture (and plays again on the next connection).
     const size_t pollsBefore = All(kVideoInfo).size();
     ASSERT_TRUE(WaitFor([&]() { return All(kVideoInfo).size() > pollsBefore; }, kSeenLimitMs, 50));
     mark = m_stage.LastSeq();
-    ServiceReply drop = m_stage.Post("/control/drop-stream", c.pushed ? "mode=break&back_ms=4000" : "mode=break");
+    ServiceReply drop = m_stage.Post("/control/drop-stream", c.drop);
     ASSERT_EQ(drop.Rs(), 1) << drop.root.toStyledString();
     if (c.pushed) EXPECT_TRUE(WaitFor([&]() { return PhonesRunning() == 0; }, 5000)) << "the phone's pusher still runs";
     // The player's event 9: the session closes the stream and asks for the
     // video info at once, before the period is over.
     Json::Value soon;
-    ASSERT_TRUE(WaitFor(
-        [&]() {
-            std::vector<Json::Value> polls = All(kVideoInfo);
-            for (size_t i = 1; i < polls.size(); ++i)
-                if (polls[i]["seq"].asInt64() > mark &&
-                    polls[i]["elapsed_ms"].asInt64() - polls[i - 1]["elapsed_ms"].asInt64() < kPollPeriodMs - 500) {
-                    soon = polls[i];
-                    return true;
-                }
-            return false;
-        },
-        kSeenLimitMs, 200))
-        << "no video-info poll came before the period was over: the loss was not reported as a lost stream";
+    if (c.lossIsBreak)
+        ASSERT_TRUE(WaitFor(
+            [&]() {
+                std::vector<Json::Value> polls = All(kVideoInfo);
+                for (size_t i = 1; i < polls.size(); ++i)
+                    if (polls[i]["seq"].asInt64() > mark &&
+                        polls[i]["elapsed_ms"].asInt64() - polls[i - 1]["elapsed_ms"].asInt64() < kPollPeriodMs - 500) {
+                        soon = polls[i];
+                        return true;
+                    }
+                return false;
+            },
+            kSeenLimitMs, 200))
+            << "no video-info poll came before the period was over: the loss was not reported as a lost stream";
     EXPECT_TRUE(WaitForMovingPattern()) << "the pictures did not come back";
     if (c.pushed) {
         Json::Value phones = m_stage.Phones();
@@ -123,18 +131,21 @@ TEST_P(GuestStreamTest, HisPictureComesIsLostComesBackAndADisconnectEndsIt) {
             << "the disconnected guest's phone still pushes";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Transports, GuestStreamTest,
-    ::testing::Values(TransportCase{"mjpeg", "http://127.0.0.1:", "/stream/80001/30001", ".mjpg", false},
-                      TransportCase{"rtmp", "rtmp://127.0.0.1:", "/live/80001_30001_p", "", true},
-                      TransportCase{"http-flv", "http://127.0.0.1:", "/flv/80001_30001_p", ".flv", true},
-                      TransportCase{"hls", "http://127.0.0.1:", "/hls/80001_30001_p", ".m3u8", true}),
-    [](const ::testing::TestParamInfo<TransportCase>& info) {
-        std::string name = info.param.transport;
-        for (char& ch : name)
-            if (ch == '-') ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Transports, GuestStreamTest,
+                         ::testing::Values(TransportCase{"mjpeg", "http://127.0.0.1:", "/stream/80001/30001", ".mjpg",
+                                                         false, true, "mode=break"},
+                                           TransportCase{"rtmp", "rtmp://127.0.0.1:", "/live/80001_30001_p", "", true,
+                                                         true, "mode=break&back_ms=4000"},
+                                           TransportCase{"http-flv", "http://127.0.0.1:", "/flv/80001_30001_p", ".flv",
+                                                         true, false, "mode=break&back_ms=9000"},
+                                           TransportCase{"hls", "http://127.0.0.1:", "/hls/80001_30001_p", ".m3u8",
+                                                         true, false, "mode=break&back_ms=9000"}),
+                         [](const ::testing::TestParamInfo<TransportCase>& info) {
+                             std::string name = info.param.transport;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace e2e
