@@ -108,12 +108,19 @@ TEST_P(GuestStreamTest, HisPictureComesIsLostComesBackAndADisconnectEndsIt) {
             },
             kSeenLimitMs, 200))
             << "no video-info poll came before the period was over: the loss was not reported as a lost stream";
-    EXPECT_TRUE(WaitForMovingPattern()) << "the pictures did not come back";
+    // The pictures of the phone that pushes again (HLS plays the segments
+    // it already has for a while after the loss: those are not it).
     if (c.pushed) {
-        Json::Value phones = m_stage.Phones();
-        ASSERT_EQ(phones.size(), 1u);
-        EXPECT_EQ(phones[0]["starts"].asInt(), 2) << "the phone pushed again once";
+        Json::Value phones;
+        EXPECT_TRUE(WaitFor(
+            [&]() {
+                phones = m_stage.Phones();
+                return phones.size() == 1 && phones[0]["starts"].asInt() == 2 && phones[0]["running"].asBool();
+            },
+            kSeenLimitMs))
+            << "the phone did not push again once";
     }
+    EXPECT_TRUE(WaitForMovingPattern()) << "the pictures did not come back";
 
     // "断开" on his row (the top one): the placeholder comes back and his phone stops.
     ASSERT_TRUE(Shoot(shot));
