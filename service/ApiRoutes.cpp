@@ -111,9 +111,12 @@ int VideoInfo(ServiceContext& ctx, httplib::Response& res, const RequestFields& 
     StateReply reply = ctx.state.VideoInfo(id.tavrelId, id.videoId, guest);
     if (!reply.ok) return ErrorAnswer(res, 200, reply.message);
     std::string url;
-    if (guest.childVideo == kChildVideoLive)
-        url = "http://127.0.0.1:" + std::to_string(ctx.port.load()) +
-              CStreamHub::StreamPath(id.videoId, guest.tavrelId);
+    // The second stream is live once the guest's stream can be played: with
+    // media servers, from his phone's first publish on, and not while it is
+    // lost (he stays linked meanwhile).
+    if (guest.childVideo == kChildVideoLive && !ctx.hub.Playable(id.videoId, guest.tavrelId))
+        guest.childVideo = kChildVideoNone;
+    if (guest.childVideo == kChildVideoLive) url = ctx.hub.PlayUrl(id.videoId, guest.tavrelId, ctx.port.load());
     Json::Value data(Json::objectValue);
     data["video_id"] = id.videoId;
     data["video_owner"] = id.tavrelId;

@@ -103,11 +103,20 @@ int DropStream(ServiceContext& ctx, const httplib::Request&, httplib::Response& 
     else if (modeText == "stall") mode = DropMode::Stall;
     else if (modeText == "end") mode = DropMode::End;
     else return ErrorAnswer(res, 400, "mode must be break, stall or end");
+    // When the guest's phone pushes again: never unless asked.
+    int32_t backMs = -1;
+    std::string why;
+    if (!f.Int("back_ms", backMs, why, true) || backMs < -1 || backMs > 600000)
+        return ErrorAnswer(res, 400, "back_ms must be 0 to 600000");
     std::string video, guest;
     if (!ctx.state.Guest(videoId, video, guest)) return ErrorAnswer(res, 409, "unknown video");
     if (tavrelId.empty()) tavrelId = guest;
-    if (tavrelId.empty() || !ctx.hub.Drop(video, tavrelId, mode))
+    if (tavrelId.empty()) return ErrorAnswer(res, 409, "no guest stream on air to drop");
+    if (ctx.hub.Pushers().Servers().Pushed()) {
+        if (!ctx.hub.Lose(video, tavrelId, modeText, backMs, why)) return ErrorAnswer(res, 409, why);
+    } else if (!ctx.hub.Drop(video, tavrelId, mode)) {
         return ErrorAnswer(res, 409, "no guest stream on air to drop");
+    }
     return ReplyAnswer(res, StateReply(), video, tavrelId);
 }
 
@@ -140,6 +149,13 @@ int ClearRequests(ServiceContext& ctx, const httplib::Request&, httplib::Respons
 int State(ServiceContext& ctx, const httplib::Request&, httplib::Response& res, const RequestFields&) {
     Json::Value data = ctx.state.Dump();
     data["port"] = ctx.port.load();
+    data["guest_transport"] = GuestTransportName(ctx.hub.Pushers().Servers().transport);
+    for (Json::Value& video : data["videos"]) {
+        const std::string guest = video["child_owner"].asString();
+        video["child_video_url"] = guest.empty()
+                                       ? std::string()
+                                       : ctx.hub.PlayUrl(video["video_id"].asString(), guest, ctx.port.load());
+    }
     return Answer(res, 200, 1, data);
 }
 

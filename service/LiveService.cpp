@@ -11,8 +11,8 @@ const size_t kWorkerThreads = 32;
 
 }  // namespace
 
-CLiveService::CLiveService(const StreamFormat& format)
-    : m_hub(format), m_state(&m_hub), m_schedule(m_state, m_hub), m_context{m_state, m_hub, m_log} {
+CLiveService::CLiveService(const StreamFormat& format, const MediaServers& media)
+    : m_hub(format, media), m_state(&m_hub), m_schedule(m_state, m_hub), m_context{m_state, m_hub, m_log} {
     m_context.requestShutdown = [this] { RequestShutdown(); };
 }
 
@@ -49,6 +49,7 @@ bool CLiveService::Start(int port, std::string& error) {
         return false;
     }
     m_context.port = bound;
+    m_hub.Pushers().SetTag("p" + std::to_string(bound));
     m_server = std::move(server);
     httplib::Server* raw = m_server.get();
     m_listener = std::thread([raw] { raw->listen_after_bind(); });

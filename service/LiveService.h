@@ -24,7 +24,7 @@ class CLiveService {
 public:
     static const size_t kMaxBodyBytes = 64 * 1024;
 
-    explicit CLiveService(const StreamFormat& format = StreamFormat());
+    explicit CLiveService(const StreamFormat& format = StreamFormat(), const MediaServers& media = MediaServers());
     ~CLiveService();  // Stop()
     CLiveService(const CLiveService&) = delete;
     CLiveService& operator=(const CLiveService&) = delete;

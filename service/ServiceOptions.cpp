@@ -43,12 +43,21 @@ const char* ServiceUsage() {
            "  --stream-size WxH   guest camera picture size (default 640x360)\n"
            "  --stream-fps N      guest camera pictures per second (default 12)\n"
            "  --exit-after SEC    stop after SEC seconds\n"
+           "  --media-control URL the guests' phones (scripts/media-controller): each linked\n"
+           "                      guest's camera is pushed to the media servers as H.264\n"
+           "  --media-rtmp URL    the media servers' RTMP application (rtmp://127.0.0.1:P/live)\n"
+           "  --media-http URL    their HTTP side, for HLS and HTTP-FLV (http://127.0.0.1:P)\n"
+           "  --guest-transport T how the guest's stream is handed out: rtmp (the default with\n"
+           "                      --media-control), http-flv, hls, or mjpeg (the service's own\n"
+           "                      camera, the default without)\n"
            "  --version           print the version and end\n"
            "  --help\n";
 }
 
 bool ParseServiceOptions(const std::vector<std::string>& args, ServiceOptions& options, std::string& error) {
     ServiceOptions parsed;
+    GuestTransport transport = GuestTransport::Mjpeg;
+    bool transportGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&](std::string& out) {
@@ -90,11 +99,30 @@ bool ParseServiceOptions(const std::vector<std::string>& args, ServiceOptions& o
             if (!value(parsed.stateFile)) return false;
         } else if (arg == "--request-log") {
             if (!value(parsed.requestLog)) return false;
+        } else if (arg == "--media-control") {
+            if (!value(parsed.media.control)) return false;
+        } else if (arg == "--media-rtmp") {
+            if (!value(parsed.media.rtmp)) return false;
+        } else if (arg == "--media-http") {
+            if (!value(parsed.media.http)) return false;
+        } else if (arg == "--guest-transport") {
+            if (!value(v)) return false;
+            if (!ParseGuestTransport(v, transport)) return error = "bad transport " + v, false;
+            transportGiven = true;
         } else {
             error = "unknown option " + arg;
             return false;
         }
     }
+    MediaServers& media = parsed.media;
+    media.transport = transportGiven ? transport : media.control.empty() ? GuestTransport::Mjpeg : GuestTransport::Rtmp;
+    if (media.Pushed() && (media.control.rfind("http://", 0) != 0 || media.rtmp.rfind("rtmp://", 0) != 0 ||
+                           media.http.rfind("http://", 0) != 0))
+        return error = std::string("--guest-transport ") + GuestTransportName(media.transport) +
+                       " needs --media-control http://..., --media-rtmp rtmp://... and --media-http http://...",
+               false;
+    media.width = parsed.stream.width;
+    media.height = parsed.stream.height;
     options = parsed;
     return true;
 }

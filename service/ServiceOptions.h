@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GuestCamera.h"
+#include "GuestPushers.h"
 
 struct ServiceOptions {
     int port = 0;          // 0: pick a free one
@@ -17,6 +18,7 @@ struct ServiceOptions {
     std::string requestLog;    // every request as a JSON line
     int exitAfterSeconds = 0;  // 0: run until asked to stop
     StreamFormat stream;
+    MediaServers media;  // the guests' phones and the servers their streams play from
     bool help = false;
     bool version = false;  // print the version and end
 };

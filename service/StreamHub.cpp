@@ -22,7 +22,7 @@ std::string PathEncode(const std::string& text) {
 
 }  // namespace
 
-CStreamHub::CStreamHub(const StreamFormat& format) : m_format(format) {}
+CStreamHub::CStreamHub(const StreamFormat& format, const MediaServers& media) : m_format(format), m_pushers(media) {}
 
 CStreamHub::~CStreamHub() { Shutdown(); }
 
@@ -36,9 +36,11 @@ void CStreamHub::OnGuestLinked(const std::string& videoId, const std::string& ta
         slot = std::make_shared<CGuestCamera>(nickname, m_format);
     }
     if (old) old->Stop(StreamEnd::Normal);
+    m_pushers.Start(videoId, tavrelId, nickname);
 }
 
 void CStreamHub::OnGuestUnlinked(const std::string& videoId, const std::string& tavrelId, StreamEnd how) {
+    m_pushers.Stop(videoId, tavrelId);
     std::shared_ptr<CGuestCamera> camera;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -63,6 +65,24 @@ bool CStreamHub::Drop(const std::string& videoId, const std::string& tavrelId, D
     return true;
 }
 
+bool CStreamHub::Lose(const std::string& videoId, const std::string& tavrelId, const std::string& mode, int backMs,
+                      std::string& error) {
+    if (!Find(videoId, tavrelId)) {
+        error = "no guest stream on air to drop";
+        return false;
+    }
+    return m_pushers.Lose(videoId, tavrelId, mode, backMs, error);
+}
+
+std::string CStreamHub::PlayUrl(const std::string& videoId, const std::string& tavrelId, int port) {
+    if (m_pushers.Servers().Pushed()) return m_pushers.PlayUrl(videoId, tavrelId);
+    return "http://127.0.0.1:" + std::to_string(port) + StreamPath(videoId, tavrelId);
+}
+
+bool CStreamHub::Playable(const std::string& videoId, const std::string& tavrelId) {
+    return !m_pushers.Servers().Pushed() || m_pushers.Playable(videoId, tavrelId);
+}
+
 void CStreamHub::Shutdown() {
     std::vector<std::shared_ptr<CGuestCamera>> cameras;
     {
@@ -72,6 +92,7 @@ void CStreamHub::Shutdown() {
         m_cameras.clear();
     }
     for (auto& c : cameras) c->Stop(StreamEnd::Broken);
+    m_pushers.StopAll();
 }
 
 std::string CStreamHub::StreamPath(const std::string& videoId, const std::string& tavrelId) {

@@ -80,7 +80,7 @@ int main() {
         schedule.insert(schedule.end(), fromFile.begin(), fromFile.end());
     }
 
-    CLiveService service(options.stream);
+    CLiveService service(options.stream, options.media);
     if (!options.videoId.empty()) service.State().SetDefaultVideo(options.videoId);
     if (!options.stateFile.empty() && !RestoreState(service.State(), options.stateFile)) return 2;
     if (!options.requestLog.empty() && !service.Requests().OpenFile(options.requestLog)) {
@@ -96,6 +96,7 @@ int main() {
     if (!options.portFile.empty() && !WriteUtf8File(options.portFile, std::to_string(service.Port()) + "\n"))
         fprintf(stderr, "live-service: cannot write %s\n", options.portFile.c_str());
     printf("live-service listening on %s\n", service.BaseUrl().c_str());
+    printf("live-service: the guests' streams play by %s\n", GuestTransportName(options.media.transport));
     fflush(stdout);
     if (!schedule.empty()) service.Schedule().Start(schedule, options.videoId);
 

@@ -20,6 +20,13 @@
 //
 //   latency_bench.exe [ROUNDS]      (default 10; scripts/bench-latency runs it)
 //
+// With --transport rtmp, http-flv or hls the guest's phone pushes H.264 to the
+// media servers that run-e2e starts, and the host plays it from there; mjpeg
+// (the default) is the service's own camera. For a phone's stream it then
+// also measures how far behind live the host's output runs: the phone's
+// picture carries the wall clock (the white block's place is the time modulo
+// 4 s), read back from output frames whose capture time the host logs.
+//
 // Prints every round, then median and worst of each; exit code 1 when a round
 // could not be completed.
 #include "ConsoleLayout.h"
@@ -29,6 +36,7 @@
 #include "TestText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <cstdlib>
@@ -54,8 +62,9 @@ bool ShowsPattern(const Picture& frame, const ItemView& item) {
 
 class CLatencyBench {
 public:
-    bool Start(std::string& error) {
-        if (!m_stage.Start(L"latency-bench", error)) return false;
+    bool Start(const std::string& transport, std::string& error) {
+        if (!m_stage.Start(L"latency-bench-" + std::wstring(transport.begin(), transport.end()), error, transport))
+            return false;
         if (!WaitFor([&]() { return m_stage.Video()["switch"].asInt() == 1; }, kStepLimitMs)) {
             error = "the service never saw the switch on";
             return false;
@@ -109,11 +118,63 @@ public:
         return true;
     }
 
+    // The guest linked and his pictures coming: `samples` output frames, each
+    // compared with the clock his phone stamped into it.
+    bool BehindLive(int samples, std::vector<double>& behindMs, std::string& error) {
+        ServiceReply apply = m_stage.Post("/control/apply", std::string("tavrel_id=") + kViewer + "&nickname=" +
+                                                                PercentEncode(Utf8(L"小明")) + "&speed=64");
+        if (apply.Rs() != 1) return Fail(error, "the service refused the viewer");
+        if (!WaitForCaption(1)) return Fail(error, "the applicant's row did not appear");
+        double ms = 0;
+        m_stage.Command(L"watch on");
+        if (!WaitForLog(L"host: watch on", LogLines())) return Fail(error, "the host did not start watching");
+        if (!ClickOperateButton(L"host: watch changed", ms)) return Fail(error, "the guest's picture did not come");
+        m_stage.Command(L"watch off");
+        if (!WaitForFrame(ShowsPattern)) return Fail(error, "the guest's pattern is not shown");
+        Sleep(2000);  // past the start, where the player may still catch up
+        for (int i = 0; i < samples; ++i) {
+            Picture frame;
+            HostState state;
+            if (!m_stage.Frame(frame, state)) return Fail(error, "the host gave no frame");
+            // The frame is rendered right after the host logs the command.
+            long long capturedMs = -1;
+            std::vector<std::wstring> lines = ReadLog();
+            for (size_t l = lines.size(); l-- > 0;)
+                if (lines[l].find(L"host: command frame") != std::wstring::npos) {
+                    capturedMs = ClockMs(lines[l]);
+                    break;
+                }
+            const double centre = PatternBlockPosition(frame, ItemOf(state));
+            if (capturedMs < 0 || centre < 0 || !ShowsPattern(frame, ItemOf(state))) continue;
+            // The block is an eighth of the width; its left edge crosses the
+            // other seven eighths once every 4 s of the phone's clock.
+            const double stampMs = (centre - 1.0 / 16) / (7.0 / 8) * kClockPeriodMs;
+            double behind = std::fmod(static_cast<double>(capturedMs % kClockPeriodMs) - stampMs, kClockPeriodMs);
+            if (behind < 0) behind += kClockPeriodMs;
+            behindMs.push_back(behind);
+            Sleep(137);  // off the pictures' 33 ms beat
+        }
+        if (behindMs.size() < static_cast<size_t>(samples) / 2) return Fail(error, "too few frames could be read");
+        // "断开": the rounds begin with nobody on air.
+        if (!WaitForLinkedRow() || !ClickOperateButton(nullptr, ms)) return Fail(error, "\"断开\" was not clicked");
+        if (!WaitForCaption(0) || !WaitForFrame(ShowsPlaceholder)) return Fail(error, "the guest did not go");
+        return true;
+    }
+
     void Stop() { m_stage.Stop(); }
     std::wstring Folder() const { return m_stage.Folder(); }
     std::wstring LogTail() const { return m_stage.HostLogTail(30); }
 
 private:
+    static const long long kClockPeriodMs = 4000;
+
+    // "HH:MM:SS.mmm host: ..." -> milliseconds of the day; -1 when unreadable.
+    static long long ClockMs(const std::wstring& line) {
+        unsigned h = 0, m = 0, sec = 0, ms = 0;
+        if (swscanf(line.c_str(), L"%u:%u:%u.%u", &h, &m, &sec, &ms) != 4) return -1;
+        return ((h * 60LL + m) * 60 + sec) * 1000 + ms;
+    }
+
     static bool Fail(std::string& error, const char* why) {
         error = why;
         return false;
@@ -184,6 +245,7 @@ private:
         DWORD clicked = 0, seen = 0;
         size_t clickLine = 0;
         if (!WaitForLog(L"host: input click", parked + 1, &clicked, &clickLine)) return false;
+        if (!outcome) return true;  // the click alone
         if (!WaitForLog(outcome, clickLine + 1, &seen)) return false;
         ms = static_cast<double>(static_cast<DWORD>(seen - clicked));
         if (at) *at = clickLine;
@@ -236,22 +298,43 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
-    if (rounds < 1) {
-        std::fprintf(stderr, "usage: latency_bench.exe [ROUNDS]   (at least 1)\n");
+    int rounds = 10;
+    std::string transport = "mjpeg";
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--transport" && i + 1 < argc) transport = argv[++i];
+        else rounds = std::atoi(argv[i]);
+    }
+    if (rounds < 1 || (transport != "mjpeg" && transport != "rtmp" && transport != "http-flv" && transport != "hls")) {
+        std::fprintf(stderr, "usage: latency_bench.exe [ROUNDS] [--transport mjpeg|rtmp|http-flv|hls]\n");
         return 2;
     }
     CLatencyBench bench;
     std::string error;
-    if (!bench.Start(error)) {
+    std::printf("latency: the guest's stream by %s\n", transport.c_str());
+    if (!bench.Start(transport, error)) {
         std::printf("latency: cannot start: %s\n", error.c_str());
         return 1;
     }
-    std::vector<double> connects, disconnects, linkedRows, goneRows;
     int status = 0;
+    // First how far behind live the phone's pictures run, then the rounds.
+    if (transport != "mjpeg") {
+        std::vector<double> behind;
+        if (!bench.BehindLive(30, behind, error)) {
+            std::printf("latency: behind live could not be measured: %s\n", error.c_str());
+            status = 1;
+        } else {
+            std::printf(
+                "latency: behind live (phone's clock -> host's output), %u frames   median %6.0f ms   "
+                "worst %6.0f ms\n",
+                static_cast<unsigned>(behind.size()), Median(behind), *std::max_element(behind.begin(), behind.end()));
+        }
+        std::fflush(stdout);
+    }
+    std::vector<double> connects, disconnects, linkedRows, goneRows;
     // The same pauses in every run, spread evenly over the poll's 5000 ms
     // period (steps of the golden ratio).
-    for (int i = 1; i <= rounds; ++i) {
+    for (int i = 1; i <= rounds && status == 0; ++i) {
         const double step = i * 0.6180339887;
         const DWORD pauseMs = static_cast<DWORD>((step - static_cast<int>(step)) * 5000);
         double connectMs = 0, disconnectMs = 0, linkedRowMs = 0, goneRowMs = 0;

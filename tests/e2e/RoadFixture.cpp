@@ -46,8 +46,10 @@ PlacementInputs InputsOf(const HostState& state) {
 
 void RoadTest::SetUp() {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+        if (c == '/') c = '-';  // a test of a table: "Name/case"
     std::string error;
-    ASSERT_TRUE(m_stage.Start(std::wstring(name.begin(), name.end()), error)) << error;
+    ASSERT_TRUE(m_stage.Start(std::wstring(name.begin(), name.end()), error, Transport())) << error;
     ASSERT_TRUE(WaitFor([&]() { return m_stage.Video()["switch"].asInt() == 1; }, kSeenLimitMs))
         << "the service never saw the switch on";
 }

@@ -54,6 +54,8 @@ class RoadTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // How the service hands out the guest's stream (see CStage::Start).
+    virtual std::string Transport() const { return "mjpeg"; }
 
     // A simulated viewer applies.
     void Apply(const char* id, const std::wstring& nickname, int speed);

@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <json/reader.h>
 
+#include <cstdio>
 #include <sstream>
 
 namespace e2e {
@@ -139,19 +140,30 @@ CStage::CStage() = default;
 
 CStage::~CStage() { Stop(); }
 
-bool CStage::Start(const std::wstring& name, std::string& error) {
+bool CStage::Start(const std::wstring& name, std::string& error, const std::string& transport) {
     std::wstring outputs = testing_support::BinFolder() + L"..\\e2e\\";
     CreateDirectoryW(outputs.c_str(), nullptr);
     m_folder = outputs + name + L"\\";
     CreateDirectoryW(m_folder.c_str(), nullptr);
     EmptyFolder(m_folder);
-    return StartService(error) && StartHost(error);
+    return StartService(transport, error) && StartHost(error);
 }
 
-bool CStage::StartService(std::string& error) {
+bool CStage::StartService(const std::string& transport, std::string& error) {
     std::wstring portFile = m_folder + L"port.txt";
     std::wstring arguments = L"--port 0 --port-file " + Quoted(portFile) + L" --video-id " + FromUtf8(kVideo) +
                              L" --state-dump " + Quoted(m_folder + L"service-state.json");
+    if (transport != "mjpeg") {
+        const std::string control = MediaAddress("VELARO_MEDIA_CONTROL");
+        if (control.empty()) {
+            error = "no media servers (VELARO_MEDIA_CONTROL): run the test through run-e2e";
+            return false;
+        }
+        arguments += L" --media-control " + FromUtf8(control) + L" --media-rtmp " +
+                     FromUtf8(MediaAddress("VELARO_MEDIA_RTMP")) + L" --media-http " +
+                     FromUtf8(MediaAddress("VELARO_MEDIA_HTTP"));
+    }
+    arguments += L" --guest-transport " + FromUtf8(transport);
     if (!Launch(L"live-service.exe", arguments, m_folder + L"service.out", m_service)) {
         error = "live-service.exe cannot be started";
         return false;
@@ -294,6 +306,33 @@ Json::Value CStage::Requests(long long since, const std::string& path) {
 }
 
 long long CStage::LastSeq() { return Get("/control/requests?path=/none").Data()["last_seq"].asInt64(); }
+
+std::string CStage::MediaAddress(const char* name) {
+    char value[512];
+    DWORD n = GetEnvironmentVariableA(name, value, sizeof(value));
+    return n > 0 && n < sizeof(value) ? std::string(value, n) : std::string();
+}
+
+Json::Value CStage::Phones() {
+    const std::string control = MediaAddress("VELARO_MEDIA_CONTROL");
+    if (control.empty()) return Json::Value();
+    std::string rest = control.substr(control.find("//") + 2);
+    rest = rest.substr(0, rest.find('/'));
+    const size_t colon = rest.rfind(':');
+    httplib::Client client(rest.substr(0, colon), std::atoi(rest.c_str() + colon + 1));
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(10, 0);
+    // Only this service's phones: their names end with its port.
+    const std::string tag = "_p" + std::to_string(m_port);
+    Json::Value mine(Json::arrayValue);
+    const ServiceReply reply = Parse(client.Get("/pushers"));
+    for (const Json::Value& phone : reply.root["pushers"]) {
+        const std::string name = phone["name"].asString();
+        if (name.size() > tag.size() && name.compare(name.size() - tag.size(), tag.size(), tag) == 0)
+            mine.append(phone);
+    }
+    return mine;
+}
 
 Json::Value CStage::Video() {
     ServiceReply reply = Get("/control/state");

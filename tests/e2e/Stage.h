@@ -53,7 +53,10 @@ public:
     // Starts both programs in a fresh folder build\e2e\<name>\ (kept afterwards,
     // so that a failed run leaves its pictures and logs). The host pushes and
     // has the plug-in's switch asked for.
-    bool Start(const std::wstring& name, std::string& error);
+    // `transport` is how the service hands out the guest's stream: "mjpeg"
+    // (its own camera) or, through the media servers that run-e2e starts
+    // (their addresses in VELARO_MEDIA_*), "rtmp", "http-flv" or "hls".
+    bool Start(const std::wstring& name, std::string& error, const std::string& transport = "mjpeg");
     // Asks both programs to end and waits for them; ends them if they do not.
     void Stop();
     const std::wstring& Folder() const { return m_folder; }
@@ -73,8 +76,15 @@ public:
     long long LastSeq();
     Json::Value Video();  // this video's entry of GET /control/state
 
+    // ---- the media servers' phones (scripts/media-controller)
+    // This service's phones as the controller's GET /pushers gives them
+    // (name, url, state, running, starts); null without media servers.
+    Json::Value Phones();
+    // The media server's address of the environment variable `name`; empty when unset.
+    static std::string MediaAddress(const char* name);
+
 private:
-    bool StartService(std::string& error);
+    bool StartService(const std::string& transport, std::string& error);
     bool StartHost(std::string& error);
     std::wstring NextPath(const wchar_t* stem, const wchar_t* extension);
     bool WaitForFile(const std::wstring& path, DWORD limitMs) const;

@@ -96,6 +96,16 @@ TEST(Options, AreParsedOrRefused) {
         {{"--stream-size", "321x180"}, false},
         {{"--stream-size", "640"}, false},
         {{"--stream-fps", "0"}, false},
+        {{"--guest-transport", "mjpeg"}, true},
+        {{"--media-control", "http://127.0.0.1:9/", "--media-rtmp", "rtmp://127.0.0.1:8/live", "--media-http",
+          "http://127.0.0.1:7"},
+         true},
+        {{"--guest-transport", "hls", "--media-control", "http://127.0.0.1:9/", "--media-rtmp",
+          "rtmp://127.0.0.1:8/live", "--media-http", "http://127.0.0.1:7"},
+         true},
+        {{"--guest-transport", "rtmp"}, false},  // a phone's stream needs the media servers
+        {{"--media-control", "http://127.0.0.1:9/"}, false},
+        {{"--guest-transport", "dash"}, false},
     };
     for (const auto& c : cases) {
         ServiceOptions options;
@@ -109,6 +119,13 @@ TEST(Options, AreParsedOrRefused) {
     EXPECT_EQ(320, options.stream.width);
     EXPECT_EQ(180, options.stream.height);
     EXPECT_EQ(15, options.stream.fps);
+    EXPECT_EQ(GuestTransport::Mjpeg, options.media.transport);
+    // With media servers the phone's RTMP stream is the default.
+    ASSERT_TRUE(ParseServiceOptions(cases[12].args, options, error));
+    EXPECT_EQ(GuestTransport::Rtmp, options.media.transport);
+    EXPECT_EQ("rtmp://127.0.0.1:8/live", options.media.rtmp);
+    ASSERT_TRUE(ParseServiceOptions(cases[13].args, options, error));
+    EXPECT_EQ(GuestTransport::Hls, options.media.transport);
 }
 
 TEST(FormFields, DecodeStrictly) {
