@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -79,11 +80,10 @@ int CPlayback::Lost(int error) {
 }
 
 void CPlayback::Read() {
-    // A plain Win32 thread, not std::thread: the runtime's thread records of the
-    // latter are kept per thread and show up as a slow growth of the C heap over
-    // many playbacks.
-    HANDLE presenter = CreateThread(nullptr, 0, &CPlayback::PresenterMain, this, 0, nullptr);
-    if (!presenter) {
+    std::thread presenter;
+    try {
+        presenter = std::thread([this] { Present(); });
+    } catch (...) {
         m_state.store(kLost);
         const int event = Lost(kPlayerNoThread);
         m_gate->Call(&m_run, true,
@@ -137,13 +137,7 @@ void CPlayback::Read() {
             m_queue->Finish(RVPLAYER_EVENT_LOST, reader.Error() ? reader.Error() : kPlayerStreamLost);
         else m_queue->Stop();
     }
-    WaitForSingleObject(presenter, INFINITE);
-    CloseHandle(presenter);
-}
-
-DWORD WINAPI CPlayback::PresenterMain(void* parameter) {
-    static_cast<CPlayback*>(parameter)->Present();
-    return 0;
+    presenter.join();
 }
 
 void CPlayback::Present() {

@@ -46,9 +46,8 @@ public:
 
 private:
     static DWORD WINAPI ThreadMain(void* parameter);
-    void Read();     // the reading thread
-    void Present();  // the presenter thread
-    static DWORD WINAPI PresenterMain(void* parameter);
+    void Read();                                                         // the reading thread
+    void Present();                                                      // the presenter thread
     int Decode(CVideoDecoder& decoder, IMediaClock& clock, bool paced);  // 0 or a final event
     bool Show(CVideoDecoder& decoder);
     int Lost(int error);
