@@ -294,5 +294,49 @@ INSTANTIATE_TEST_SUITE_P(Addresses, BadAddressTest,
                                            BadAddress{"NoHost", "http://"}, BadAddress{"NotAnAddress", "camera one"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Busy blocks of the C runtime's heap, which FFmpeg allocates from.
+size_t CrtHeapBlocks() {
+    typedef intptr_t(__cdecl * HeapHandleFn)();
+    const HeapHandleFn heapHandle = reinterpret_cast<HeapHandleFn>(
+        GetProcAddress(GetModuleHandleW(L"msvcrt.dll"), "_get_heap_handle"));
+    if (!heapHandle) return 0;
+    const HANDLE heap = reinterpret_cast<HANDLE>(heapHandle());
+    size_t blocks = 0;
+    HeapLock(heap);
+    PROCESS_HEAP_ENTRY entry = {};
+    while (HeapWalk(heap, &entry)) {
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) ++blocks;
+    }
+    HeapUnlock(heap);
+    return blocks;
+}
+
+// A camera address that fails while connecting, and a restart that stops the
+// previous playback while it connects, give back everything they took.
+TEST_F(PlayerTest, FailedAndRestartedOpensLeaveNothingBehind) {
+    ServeEndless("/cam", EncodeJpeg(48, 32, kRed));
+    ASSERT_TRUE(server.Start());
+    ASSERT_NE(CrtHeapBlocks(), 0u);
+    const int kRounds = 150;
+    size_t before = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // The first rounds warm up FFmpeg's and the runtime's lasting state.
+        if (round == 10) before = CrtHeapBlocks();
+        ASSERT_TRUE(Play("/missing"));
+        ASSERT_TRUE(callback.WaitFor(
+            [round](const std::vector<Seen>& calls) {
+                return CRecordingCallback::CountEvents(calls, RVPLAYER_EVENT_LOST) > static_cast<size_t>(round);
+            },
+            8000));
+        ASSERT_TRUE(Play("/cam"));
+        ASSERT_TRUE(Play("/cam"));
+        player->StopPlay();
+    }
+    Sleep(500);
+    const size_t after = CrtHeapBlocks();
+    // Before the fix each failed open kept four blocks (about 600 here).
+    EXPECT_LE(after, before + 100) << "C heap blocks before " << before << ", after " << after;
+}
+
 }  // namespace
 }  // namespace player_testing

@@ -128,11 +128,16 @@ CStreamReader::Result CStreamReader::Open(const StreamAddress& address) {
             m_context->pb = m_io;
         }
     }
-    if (result >= 0) result = avformat_open_input(&m_context, address.url.c_str(), format, &options);
+    bool inputOpened = false;
+    if (result >= 0) {
+        inputOpened = true;
+        result = avformat_open_input(&m_context, address.url.c_str(), format, &options);
+    }
     av_dict_free(&options);
     if (result < 0) {
-        // avformat_open_input frees the context on failure.
-        m_context = nullptr;
+        // avformat_open_input frees the context on failure; a probe connection
+        // that failed or was stopped before it leaves the context to the destructor.
+        if (inputOpened) m_context = nullptr;
         int error = kPlayerConnectFailed;
         if (IsHttpStatus(result)) error = kPlayerHttpStatus;
         else if (result == AVERROR_INVALIDDATA || result == AVERROR_DEMUXER_NOT_FOUND) error = kPlayerNotAStream;
