@@ -147,4 +147,11 @@ void CConsoleWindow::StopGuestPlayback() {
     player->StopPlay();
     player->SetCallback(nullptr);
     if (PFN_PurePlayerInstance pure = Module().purePlayer) pure(player);
+    // A playback that had already ended as lost (the platform dropped the
+    // guest's stream before the session told us he is gone) gets no "stopped"
+    // from StopPlay, and the source would keep his last picture on air. The
+    // console closed his stream, so the source hears it was stopped, whatever
+    // the player said last; a second "stopped" changes nothing there.
+    if (m_link)
+        if (IRVPlayerCallback* sink = m_link->PlayerSink()) sink->OnPlayerEvent(RVPLAYER_EVENT_STOPPED, 0, 0, 0);
 }
