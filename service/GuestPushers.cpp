@@ -1,5 +1,7 @@
 #include "GuestPushers.h"
 
+#include "FormBody.h"
+
 #include <httplib.h>
 
 #include <cstdio>
@@ -9,22 +11,6 @@ namespace {
 const int kAnswerLimitMs = 3000;
 // A phone's stop waits for its pusher to end (the controller gives it 2 s).
 const int kStopLimitMs = 8000;
-
-std::string FormEncode(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 // Letters and digits stay; anything else becomes its hex value after an 'x',
 // so that different ids give different names.
@@ -107,7 +93,7 @@ std::string CGuestPushers::PlayUrl(const std::string& videoId, const std::string
 void CGuestPushers::Start(const std::string& videoId, const std::string& tavrelId, const std::string& nickname) {
     if (!m_servers.Pushed()) return;
     const std::string name = StreamName(videoId, tavrelId);
-    const std::string body = "name=" + name + "&caption=" + FormEncode(nickname) +
+    const std::string body = "name=" + name + "&caption=" + PercentEncode(nickname) +
                              "&size=" + std::to_string(m_servers.width) + "x" + std::to_string(m_servers.height) +
                              "&fps=" + std::to_string(m_servers.fps);
     Queue([this, name, body] {
@@ -136,7 +122,7 @@ void CGuestPushers::Stop(const std::string& videoId, const std::string& tavrelId
 
 bool CGuestPushers::Lose(const std::string& videoId, const std::string& tavrelId, const std::string& mode, int backMs,
                          std::string& error) {
-    std::string body = "name=" + StreamName(videoId, tavrelId) + "&mode=" + FormEncode(mode);
+    std::string body = "name=" + StreamName(videoId, tavrelId) + "&mode=" + PercentEncode(mode);
     if (backMs >= 0) body += "&back_ms=" + std::to_string(backMs);
     std::string answer;
     if (Post("/pusher/lose", body, &answer, kAnswerLimitMs)) return true;

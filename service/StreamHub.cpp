@@ -1,26 +1,8 @@
 #include "StreamHub.h"
 
+#include "FormBody.h"
+
 #include <vector>
-
-namespace {
-
-std::string PathEncode(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 CStreamHub::CStreamHub(const StreamFormat& format, const MediaServers& media) : m_format(format), m_pushers(media) {}
 
@@ -96,5 +78,5 @@ void CStreamHub::Shutdown() {
 }
 
 std::string CStreamHub::StreamPath(const std::string& videoId, const std::string& tavrelId) {
-    return "/stream/" + PathEncode(videoId) + "/" + PathEncode(tavrelId) + ".mjpg";
+    return "/stream/" + PercentEncode(videoId) + "/" + PercentEncode(tavrelId) + ".mjpg";
 }
