@@ -365,8 +365,27 @@ Section "Uninstall"
   !insertmacro RemoveOurFile "VelaroPlugin\RVPlayer.dll"
   !insertmacro RemoveOurFile "VelaroPlugin\FFmpeg-LGPL.txt"
   ; Run in place (_?=) the uninstaller cannot remove itself; it normally runs
-  ; from a copy in the temp folder and can.
-  Delete "$hostFolder\${UNINSTALLER}"
+  ; from a copy in the temp folder and can, once the program that started the
+  ; copy has exited, which on a busy machine may take a moment after the copy
+  ; got here: a running program's file cannot be deleted. So the copy tries
+  ; again for up to 10 s.
+  ${If} $EXEPATH == "$hostFolder\${UNINSTALLER}"
+    Delete "$hostFolder\${UNINSTALLER}"
+  ${Else}
+    StrCpy $1 0
+    ${Do}
+      ClearErrors
+      Delete "$hostFolder\${UNINSTALLER}"
+      ${IfNot} ${Errors}
+        ${Break}
+      ${EndIf}
+      IntOp $1 $1 + 1
+      ${If} $1 >= 100
+        ${Break}
+      ${EndIf}
+      Sleep 100
+    ${Loop}
+  ${EndIf}
   ; Only folders this setup made, and only when nothing else is in them.
   ${If} $createdSubfolder == 1
     RMDir "$hostFolder\VelaroPlugin"
