@@ -8,6 +8,7 @@
 
 #include "ApiRequests.h"
 #include "LinkCodes.h"
+#include "ModuleLog.h"
 #include "TextCodec.h"
 
 namespace {
@@ -320,18 +321,18 @@ void CLinkSession::StartListFollow(const std::string& applicantId, bool connect)
     // The first refresh goes out in the next pass, after this one's video-info poll.
     m_lastRefreshTick = 0;
     m_listFollowAfterPoll = true;
-    LogLine(std::wstring(L"VelaroPlugin list follow start: applicant list every ") + std::to_wstring(kFollowPeriod) +
-            L" ms until " + AnsiToWide(applicantId) + (connect ? L" shows the connect" : L" shows the disconnect") +
-            L", for at most " + std::to_wstring(kFollowLimit) + L" ms");
+    LogInfo(std::wstring(L"list follow start: applicant list every ") + std::to_wstring(kFollowPeriod) + L" ms until " +
+            AnsiToWide(applicantId) + (connect ? L" shows the connect" : L" shows the disconnect") + L", for at most " +
+            std::to_wstring(kFollowLimit) + L" ms");
 }
 
 void CLinkSession::EndListFollow(const std::wstring& why, bool backToPeriod) {
     m_listFollowing = false;
     const DWORD elapsed = static_cast<DWORD>(m_clock->Tick() - m_listFollowStartTick);
-    std::wstring line = L"VelaroPlugin list follow end: " + why + L", " + std::to_wstring(m_listFollowRefreshes) +
+    std::wstring line = L"list follow end: " + why + L", " + std::to_wstring(m_listFollowRefreshes) +
                         L" refresh(es) in " + std::to_wstring(elapsed) + L" ms";
     if (backToPeriod) line += L"; applicant list every " + std::to_wstring(kPeriod) + L" ms again";
-    LogLine(line);
+    LogInfo(line);
 }
 
 // ------------------------------------------------ the guest's stream
@@ -344,7 +345,7 @@ void CLinkSession::StartFastFollow(bool expectLive) {
     m_followPolls = 0;
     // The first poll goes out in this very pass.
     m_lastVideoInfoTick.store(0);
-    LogLine(std::wstring(L"VelaroPlugin fast follow start: video info every ") + std::to_wstring(kFollowPeriod) +
+    LogInfo(std::wstring(L"fast follow start: video info every ") + std::to_wstring(kFollowPeriod) +
             L" ms until the guest's stream " + (expectLive ? L"is live" : L"is gone") + L", for at most " +
             std::to_wstring(kFollowLimit) + L" ms");
 }
@@ -352,10 +353,10 @@ void CLinkSession::StartFastFollow(bool expectLive) {
 void CLinkSession::EndFastFollow(const wchar_t* why, bool backToPeriod) {
     m_following = false;
     const DWORD elapsed = static_cast<DWORD>(m_clock->Tick() - m_followStartTick);
-    std::wstring line = std::wstring(L"VelaroPlugin fast follow end: ") + why + L", " + std::to_wstring(m_followPolls) +
+    std::wstring line = std::wstring(L"fast follow end: ") + why + L", " + std::to_wstring(m_followPolls) +
                         L" poll(s) in " + std::to_wstring(elapsed) + L" ms";
     if (backToPeriod) line += L"; video info every " + std::to_wstring(kPeriod) + L" ms again";
-    LogLine(line);
+    LogInfo(line);
 }
 
 void CLinkSession::VideoInfoTask() {
