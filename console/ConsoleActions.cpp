@@ -42,7 +42,8 @@ void CConsoleWindow::OnClick(DuiLib::TNotifyUI& msg) {
     if (NameIs(sender, L"btn_operate")) {
         OnRowAction(sender);
     } else if (NameIs(sender, L"btn_not_support_help")) {
-        OpenHelpPage();
+        IConsoleLink* link = m_link;
+        OpenHelpPage(link ? link->HelpPage() : HelpPageSettingsOfAnyConsole());
     } else if (sender == m_continueButton) {
         OnConfirmReplace();
         ShowReplacePrompt(false, nullptr);
@@ -55,7 +56,7 @@ void CConsoleWindow::OnClick(DuiLib::TNotifyUI& msg) {
 // after the window is gone: it needs nothing of the window.
 void STDCALL CConsoleWindow::OnCaptionButton(int clicked, CTSTR name) {
     if (!clicked || !name || std::wcscmp(name, L"btn_help") != 0) return;
-    OpenHelpPage();
+    OpenHelpPage(HelpPageSettingsOfAnyConsole());
 }
 
 void CConsoleWindow::OnRowAction(DuiLib::CControlUI* button) {
