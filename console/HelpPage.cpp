@@ -6,7 +6,9 @@
 
 #include <shellapi.h>
 
-#include "ApiRequests.h"
+#include "ConsoleWindow.h"
+#include "ModuleLog.h"
+#include "SourceRegistry.h"
 #include "TextCodec.h"
 
 #include <cwctype>
@@ -35,15 +37,26 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
 
 void SetHelpPageLauncher(HelpPageLauncher launcher) { g_launcher = launcher; }
 
-std::wstring HelpPageAddress() {
-    std::wstring address = AnsiToWide(GetHelpUrl());
+std::wstring HelpPageAddress(const HelpPageSettings& settings) {
+    std::wstring address = AnsiToWide(settings.address);
     if (!address.empty()) return address;
     // The maker's web site as the helper's configuration names it, so that a
     // deployment can move it without a new build.
-    std::string host = GetPluginClassText("helpHost");
-    if (host.empty()) host = kDefaultHelpHost;
+    const std::string host = settings.host.empty() ? std::string(kDefaultHelpHost) : settings.host;
     return L"https://" + Utf8ToWide(host) + kDefaultHelpPath;
 }
+
+HelpPageSettings HelpPageSettingsOfAnyConsole() {
+    SourceRegistry& registry = SourceRegistry::Instance();
+    IConsoleLink* link = nullptr;
+    registry.ForEachSource([&](CVelaroSource* source) {
+        CConsoleWindow* console = link ? nullptr : registry.FindWindowOf(source);
+        if (console) link = console->Link();
+    });
+    return link ? link->HelpPage() : HelpPageSettings();
+}
+
+std::wstring HelpPageAddress() { return HelpPageAddress(HelpPageSettingsOfAnyConsole()); }
 
 bool IsOpenableWebAddress(const std::wstring& address) {
     size_t rest = 0;
@@ -57,8 +70,8 @@ bool IsOpenableWebAddress(const std::wstring& address) {
     return true;
 }
 
-void OpenHelpPage() {
-    const std::wstring address = HelpPageAddress();
+void OpenHelpPage(const HelpPageSettings& settings) {
+    const std::wstring address = HelpPageAddress(settings);
     if (!IsOpenableWebAddress(address)) {
         LogLine(L"error help page not opened, not an http or https address: " + address);
         return;

@@ -8,6 +8,7 @@
 
 #include "ApiRequests.h"
 #include "LinkCodes.h"
+#include "ModuleLog.h"
 #include "TextCodec.h"
 
 namespace {
@@ -16,8 +17,8 @@ namespace {
 // applicant's new status, as it confirms; a real one within about a second.
 // Ten seconds cover a slow one without polling a service that will never
 // change twice a second for long. The video info and the list follow apart.
-const DWORD kFollowPeriod = 500;
-const DWORD kFollowLimit = 10000;
+const DWORD kFollowPeriodMs = 500;
+const DWORD kFollowLimitMs = 10000;
 
 }  // namespace
 
@@ -112,14 +113,14 @@ std::string CLinkSession::ChildOwnerId() {
 
 void CLinkSession::RefreshTask() {
     // Ends on time also while the refreshes wait for the feature or the push.
-    if (m_listFollowing && static_cast<DWORD>(m_clock->Tick() - m_listFollowStartTick) >= kFollowLimit)
+    if (m_listFollowing && static_cast<DWORD>(m_clock->Tick() - m_listFollowStartTick) >= kFollowLimitMs)
         EndListFollow(L"no change in time", true);
     if (m_listFollowAfterPoll) {
         m_listFollowAfterPoll = false;
         return;
     }
     if (!m_childVideoOn.load() || !OBSEX_GetRuvoPushing() ||
-        !PeriodPassed(m_lastRefreshTick, m_listFollowing ? kFollowPeriod : kPeriod))
+        !PeriodPassed(m_lastRefreshTick, m_listFollowing ? kFollowPeriodMs : kPeriodMs))
         return;
     // Stored before the request, so a slow or failed one does not shorten the period.
     m_lastRefreshTick = m_clock->Tick();
@@ -320,18 +321,18 @@ void CLinkSession::StartListFollow(const std::string& applicantId, bool connect)
     // The first refresh goes out in the next pass, after this one's video-info poll.
     m_lastRefreshTick = 0;
     m_listFollowAfterPoll = true;
-    LogLine(std::wstring(L"VelaroPlugin list follow start: applicant list every ") + std::to_wstring(kFollowPeriod) +
+    LogInfo(std::wstring(L"list follow start: applicant list every ") + std::to_wstring(kFollowPeriodMs) +
             L" ms until " + AnsiToWide(applicantId) + (connect ? L" shows the connect" : L" shows the disconnect") +
-            L", for at most " + std::to_wstring(kFollowLimit) + L" ms");
+            L", for at most " + std::to_wstring(kFollowLimitMs) + L" ms");
 }
 
 void CLinkSession::EndListFollow(const std::wstring& why, bool backToPeriod) {
     m_listFollowing = false;
     const DWORD elapsed = static_cast<DWORD>(m_clock->Tick() - m_listFollowStartTick);
-    std::wstring line = L"VelaroPlugin list follow end: " + why + L", " + std::to_wstring(m_listFollowRefreshes) +
+    std::wstring line = L"list follow end: " + why + L", " + std::to_wstring(m_listFollowRefreshes) +
                         L" refresh(es) in " + std::to_wstring(elapsed) + L" ms";
-    if (backToPeriod) line += L"; applicant list every " + std::to_wstring(kPeriod) + L" ms again";
-    LogLine(line);
+    if (backToPeriod) line += L"; applicant list every " + std::to_wstring(kPeriodMs) + L" ms again";
+    LogInfo(line);
 }
 
 // ------------------------------------------------ the guest's stream
@@ -344,25 +345,25 @@ void CLinkSession::StartFastFollow(bool expectLive) {
     m_followPolls = 0;
     // The first poll goes out in this very pass.
     m_lastVideoInfoTick.store(0);
-    LogLine(std::wstring(L"VelaroPlugin fast follow start: video info every ") + std::to_wstring(kFollowPeriod) +
+    LogInfo(std::wstring(L"fast follow start: video info every ") + std::to_wstring(kFollowPeriodMs) +
             L" ms until the guest's stream " + (expectLive ? L"is live" : L"is gone") + L", for at most " +
-            std::to_wstring(kFollowLimit) + L" ms");
+            std::to_wstring(kFollowLimitMs) + L" ms");
 }
 
 void CLinkSession::EndFastFollow(const wchar_t* why, bool backToPeriod) {
     m_following = false;
     const DWORD elapsed = static_cast<DWORD>(m_clock->Tick() - m_followStartTick);
-    std::wstring line = std::wstring(L"VelaroPlugin fast follow end: ") + why + L", " + std::to_wstring(m_followPolls) +
+    std::wstring line = std::wstring(L"fast follow end: ") + why + L", " + std::to_wstring(m_followPolls) +
                         L" poll(s) in " + std::to_wstring(elapsed) + L" ms";
-    if (backToPeriod) line += L"; video info every " + std::to_wstring(kPeriod) + L" ms again";
-    LogLine(line);
+    if (backToPeriod) line += L"; video info every " + std::to_wstring(kPeriodMs) + L" ms again";
+    LogInfo(line);
 }
 
 void CLinkSession::VideoInfoTask() {
     // Ends on time also while the polls wait for the host to push again.
-    if (m_following && static_cast<DWORD>(m_clock->Tick() - m_followStartTick) >= kFollowLimit)
+    if (m_following && static_cast<DWORD>(m_clock->Tick() - m_followStartTick) >= kFollowLimitMs)
         EndFastFollow(L"no change in time", true);
-    if (!OBSEX_GetRuvoPushing() || !PeriodPassed(m_lastVideoInfoTick.load(), m_following ? kFollowPeriod : kPeriod))
+    if (!OBSEX_GetRuvoPushing() || !PeriodPassed(m_lastVideoInfoTick.load(), m_following ? kFollowPeriodMs : kPeriodMs))
         return;
     m_lastVideoInfoTick.store(m_clock->Tick());
     unsigned resets;

@@ -5,7 +5,8 @@
 
 #include "ApiRequests.h"
 #include "LinkPlacement.h"
-#include "TextCodec.h"
+#include "ModuleLog.h"
+#include "Truncate.h"
 
 int CLinkSession::MarkPlacementDirty() {
     if (!m_childVideoOn.load()) return -1;

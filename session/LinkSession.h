@@ -162,7 +162,7 @@ public:
 
 private:
     // Of the polls, and of the retries of a failed switch.
-    static constexpr DWORD kPeriod = 5000;
+    static constexpr DWORD kPeriodMs = 5000;
 
     // ------------------------------------------------ notifications (LinkNotify.cpp)
     void NotifySwitchChanged(bool on);
@@ -170,7 +170,7 @@ private:
     void NotifyRequestResult(RequestOutcome outcome, const std::string& applicantId);
     void NotifyGuestStream(bool open);
 
-    bool PeriodPassed(DWORD since, DWORD period) const;
+    bool PeriodPassed(DWORD sinceTick, DWORD periodMs) const;
     // The worker's way into each task: false once Stop has begun. The mark set
     // meanwhile tells Stop that the worker may be inside an exchange.
     bool EnterWorkerTask();
@@ -191,7 +191,7 @@ private:
     // Starts `procedure` on a thread of its own that holds the session and the
     // module (both let go again when the thread cannot be made).
     bool StartHeldThread(XTHREAD procedure, HANDLE& thread, HMODULE& module);
-    bool PeriodPassed(DWORD since) const;
+    bool PeriodPassed(DWORD sinceTick) const;
     // The quick video-info polls after a link change (LinkApplicants.cpp).
     void StartFastFollow(bool expectLive);
     void EndFastFollow(const wchar_t* why, bool backToPeriod);
