@@ -34,7 +34,7 @@ TEST_F(ChildVideoControlTest, SendsSwitchOneForOnAndTwoForOff) {
     for (bool on : {true, false}) {
         Server().ClearRequests();
         int result = 0, state = 0;
-        ASSERT_EQ(ChildVideoControl(on, result, state), 0);
+        ASSERT_EQ(ChildVideoControl(on, result, state).Code(), 0);
         const RecordedRequest request = OnlyRequest();
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.path, "/pcapi/childvideocontrol.php");
@@ -62,7 +62,7 @@ TEST_F(ChildVideoControlTest, AnswersGiveResultAndSwitchOrLeaveThemAlone) {
         SCOPED_TRACE(c.answer);
         Serve("childvideocontrol.php", c.answer);
         int result = 77, state = 88;
-        EXPECT_EQ(ChildVideoControl(true, result, state), c.ret);
+        EXPECT_EQ(ChildVideoControl(true, result, state).Code(), c.ret);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(state, c.state);
     }
@@ -359,7 +359,7 @@ TEST_F(ModifyApplyStatusTest, SendsOperationApplicantAndTokenAndLogsTheBodyMaske
         OBSControl::ClearLogLines();
         int result = 0;
         std::string token;
-        ASSERT_EQ(ModifyApplyStatus(c.operation, result, token, c.applicant, c.token), 0);
+        ASSERT_EQ(ModifyApplyStatus(c.operation, result, token, c.applicant, c.token).Code(), 0);
         const RecordedRequest request = OnlyRequest();
         EXPECT_EQ(request.path, "/pcapi/modifyapplystatus.php");
         EXPECT_EQ(request.contentType, kForm);
@@ -390,7 +390,7 @@ TEST_F(ModifyApplyStatusTest, AnswersGiveResultAndTokenOrLeaveThemAlone) {
         OBSControl::ClearLogLines();
         int result = 77;
         std::string token = "before";
-        EXPECT_EQ(ModifyApplyStatus(1, result, token, "30003", ""), c.ret);
+        EXPECT_EQ(ModifyApplyStatus(1, result, token, "30003", "").Code(), c.ret);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(token, c.token);
         EXPECT_EQ(LogLines().size(), 1u);  // the body line, whatever the answer
@@ -403,7 +403,7 @@ TEST_F(GetVideoInfoTest, SendsIdentityOnly) {
     Serve("getvideoinfo.php", R"({"rs":1,"data":{}})");
     std::string url, owner;
     int childVideo = 1;
-    ASSERT_EQ(GetVideoInfo(url, childVideo, owner), 0);
+    ASSERT_EQ(GetVideoInfo(url, childVideo, owner).Code(), 0);
     const RecordedRequest request = OnlyRequest();
     EXPECT_EQ(request.path, "/pcapi/getvideoinfo.php");
     EXPECT_EQ(request.contentType, kForm);
@@ -436,7 +436,7 @@ TEST_F(GetVideoInfoTest, AnswersGiveTheGuestStreamOrLeaveItAlone) {
         Serve("getvideoinfo.php", c.answer);
         std::string url = "keep-url", owner = "keep-owner";
         int childVideo = 1;
-        EXPECT_EQ(GetVideoInfo(url, childVideo, owner), c.ret);
+        EXPECT_EQ(GetVideoInfo(url, childVideo, owner).Code(), c.ret);
         EXPECT_EQ(url, c.url);
         EXPECT_EQ(childVideo, c.childVideo);
         EXPECT_EQ(owner, c.owner);
