@@ -7,7 +7,7 @@
 #include "ApiAnswer.h"
 #include "ApiRequests.h"
 #include "FormBody.h"
-#include "TextCodec.h"
+#include "ModuleLog.h"
 
 CApiRequest::CApiRequest(const char* endpoint) : m_endpoint(endpoint), m_helper(nullptr) {}
 
@@ -76,7 +76,7 @@ ApiResult RunApiRequest(const char* endpoint, const std::function<ApiResult(CApi
         // was read is gone with the request, the caller sees a failure.
         result = ApiResult::Failed(ApiFailure::BadAnswer);
     }
-    if (!result.Ok()) LogLine("VelaroPlugin " + ApiFailureLine(("pcapi/" + std::string(endpoint)).c_str(), result));
+    if (!result.Ok()) LogError(ApiFailureLine(("pcapi/" + std::string(endpoint)).c_str(), result));
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "ApplicantReader.h"
 #include "FormBody.h"
 #include "FormatString.h"
+#include "ModuleLog.h"
 #include "TextCodec.h"
 
 ApiResult RefreshApplyList(ApplyListCursor& cursor, ApplicantList& list) {

@@ -2,7 +2,7 @@
 #include "ApiRequest.h"
 #include "ApiRequests.h"
 #include "FormatString.h"
-#include "TextCodec.h"
+#include "ModuleLog.h"
 
 ApiResult ChildVideoWindowInfo(const PlacementReport& r) {
     return RunApiRequest("childvideowindowinfo.php", [&](CApiRequest& request) {

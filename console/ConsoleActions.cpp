@@ -6,6 +6,7 @@
 #include "HelpPage.h"
 #include "ModuleState.h"
 #include "RvAnimalLayoutUI.h"
+#include "ModuleLog.h"
 #include "TextCodec.h"
 
 #include <cwchar>
@@ -132,7 +133,7 @@ void CConsoleWindow::StartGuestPlayback() {
         url = m_link->GuestPlayUrl();
     }
     if (url.empty()) {
-        LogLine(std::wstring(L"VelaroPlugin error Play url empty."));
+        LogError(std::wstring(L"Play url empty."));
         return;
     }
     if (m_player) m_player->Play(url.c_str(), 2);

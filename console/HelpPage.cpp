@@ -6,7 +6,9 @@
 
 #include <shellapi.h>
 
-#include "ApiRequests.h"
+#include "ConsoleWindow.h"
+#include "ModuleLog.h"
+#include "SourceRegistry.h"
 #include "TextCodec.h"
 
 #include <cwctype>
@@ -35,14 +37,23 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
 
 void SetHelpPageLauncher(HelpPageLauncher launcher) { g_launcher = launcher; }
 
-std::wstring HelpPageAddress() {
-    std::wstring address = AnsiToWide(GetHelpUrl());
+std::wstring HelpPageAddress(const HelpPageSettings& settings) {
+    std::wstring address = AnsiToWide(settings.address);
     if (!address.empty()) return address;
     // The maker's web site as the helper's configuration names it, so that a
     // deployment can move it without a new build.
-    std::string host = GetPluginClassText("helpHost");
-    if (host.empty()) host = kDefaultHelpHost;
+    const std::string host = settings.host.empty() ? std::string(kDefaultHelpHost) : settings.host;
     return L"https://" + Utf8ToWide(host) + kDefaultHelpPath;
+}
+
+std::wstring HelpPageAddress() {
+    SourceRegistry& registry = SourceRegistry::Instance();
+    IConsoleLink* link = nullptr;
+    registry.ForEachSource([&](CVelaroSource* source) {
+        CConsoleWindow* console = link ? nullptr : registry.FindWindowOf(source);
+        if (console) link = console->Link();
+    });
+    return HelpPageAddress(link ? link->HelpPage() : HelpPageSettings());
 }
 
 bool IsOpenableWebAddress(const std::wstring& address) {

@@ -3,10 +3,17 @@
 
 #include <string>
 
-// The configured address (helper configuration "videoPluginClass", "helpUrl"),
-// else the default page: https://<host>/course-technology6.html, where the host
-// is the configured "helpHost" of the same configuration or the built-in
-// kDefaultHelpHost.
+#include "ConsoleLink.h"
+
+// The configured address, else the default page:
+// https://<host>/course-technology6.html, where the host is the configured one
+// or the built-in kDefaultHelpHost.
+std::wstring HelpPageAddress(const HelpPageSettings& settings);
+// The same with the settings that the link of an open console gives (the
+// first in the source registry's order; the configuration is the process's,
+// so any link answers the same). The host calls the caption button with no
+// window, so the page cannot ask the console it was clicked in. With no console
+// linked, nothing is configured.
 std::wstring HelpPageAddress();
 
 // True for an http or https address (scheme in any letter case) with something

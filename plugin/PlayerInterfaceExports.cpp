@@ -11,6 +11,8 @@
 
 #include <OBSApi.h>
 
+#include "ModuleLog.h"
+
 #include <stdlib.h>
 
 namespace {
@@ -18,7 +20,7 @@ namespace {
 // What a pure entry of a table does when called: an MSVC program would stop in
 // _purecall; so does this one, leaving a line in the host's log first.
 [[noreturn]] void PureVirtualCalled() {
-    Log(L"VelaroPlugin: pure virtual function called");
+    LogError(std::wstring(L"pure virtual function called"));
     abort();
 }
 

@@ -1,5 +1,6 @@
 #include "GuestStreamWatch.h"
 
+#include "ModuleLog.h"
 #include "TextCodec.h"
 
 // A stored tick of 0 means "none yet": the poll is due at once, also in the
@@ -93,7 +94,7 @@ void CGuestStreamWatch::StartFollows(const std::string& applicantId, bool connec
     m_followPolls = 0;
     // The first poll goes out in this very pass.
     m_lastVideoInfoTick.store(0);
-    LogLine(std::wstring(L"VelaroPlugin fast follow start: video info every ") + std::to_wstring(kFollowPeriodMs) +
+    LogInfo(std::wstring(L"fast follow start: video info every ") + std::to_wstring(kFollowPeriodMs) +
             L" ms until the guest's stream " + (connect ? L"is live" : L"is gone") + L", for at most " +
             std::to_wstring(kFollowLimitMs) + L" ms");
 
@@ -106,26 +107,25 @@ void CGuestStreamWatch::StartFollows(const std::string& applicantId, bool connec
     // The first refresh goes out in the next pass, after this one's video-info poll.
     m_lastRefreshTick = 0;
     m_listFollowAfterPoll = true;
-    LogLine(std::wstring(L"VelaroPlugin list follow start: applicant list every ") +
-            std::to_wstring(kFollowPeriodMs) + L" ms until " + AnsiToWide(applicantId) +
-            (connect ? L" shows the connect" : L" shows the disconnect") + L", for at most " +
-            std::to_wstring(kFollowLimitMs) + L" ms");
+    LogInfo(std::wstring(L"list follow start: applicant list every ") + std::to_wstring(kFollowPeriodMs) +
+            L" ms until " + AnsiToWide(applicantId) + (connect ? L" shows the connect" : L" shows the disconnect") +
+            L", for at most " + std::to_wstring(kFollowLimitMs) + L" ms");
 }
 
 void CGuestStreamWatch::EndFastFollow(const wchar_t* why, bool backToPeriod) {
     m_following = false;
     const DWORD elapsed = static_cast<DWORD>(m_clock->Tick() - m_followStartTick);
-    std::wstring line = std::wstring(L"VelaroPlugin fast follow end: ") + why + L", " + std::to_wstring(m_followPolls) +
+    std::wstring line = std::wstring(L"fast follow end: ") + why + L", " + std::to_wstring(m_followPolls) +
                         L" poll(s) in " + std::to_wstring(elapsed) + L" ms";
     if (backToPeriod) line += L"; video info every " + std::to_wstring(kPeriodMs) + L" ms again";
-    LogLine(line);
+    LogInfo(line);
 }
 
 void CGuestStreamWatch::EndListFollow(const std::wstring& why, bool backToPeriod) {
     m_listFollowing = false;
     const DWORD elapsed = static_cast<DWORD>(m_clock->Tick() - m_listFollowStartTick);
-    std::wstring line = L"VelaroPlugin list follow end: " + why + L", " + std::to_wstring(m_listFollowRefreshes) +
+    std::wstring line = L"list follow end: " + why + L", " + std::to_wstring(m_listFollowRefreshes) +
                         L" refresh(es) in " + std::to_wstring(elapsed) + L" ms";
     if (backToPeriod) line += L"; applicant list every " + std::to_wstring(kPeriodMs) + L" ms again";
-    LogLine(line);
+    LogInfo(line);
 }

@@ -6,7 +6,7 @@
 
 #include "ApiRequests.h"
 #include "LinkCodes.h"
-#include "TextCodec.h"
+#include "ModuleLog.h"
 
 // ------------------------------------------------ the lists
 

@@ -5,7 +5,7 @@
 
 #include "FormatString.h"
 #include "LinkMessages.h"
-#include "TextCodec.h"
+#include "ModuleLog.h"
 
 void CLinkSession::NotifySwitchChanged(bool on) {
     CScopedLock hold(m_mutex);

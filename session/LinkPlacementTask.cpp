@@ -5,7 +5,7 @@
 
 #include "ApiRequests.h"
 #include "LinkPlacement.h"
-#include "TextCodec.h"
+#include "ModuleLog.h"
 
 int CLinkSession::MarkPlacementDirty() {
     if (!m_switch.IsOn()) return -1;

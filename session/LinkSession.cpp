@@ -4,7 +4,7 @@
 #include <OBSApi.h>
 
 #include "ApiRequests.h"
-#include "TextCodec.h"
+#include "ModuleLog.h"
 
 namespace {
 

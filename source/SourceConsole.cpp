@@ -1,5 +1,6 @@
 #include "SourceConsole.h"
 
+#include "ApiRequests.h"
 #include "ConsoleCreation.h"
 #include "LinkMessages.h"
 #include "SourceRegistry.h"
@@ -29,6 +30,13 @@ std::string CVelaroSource::ConsoleView::GuestPlayUrl() {
 }
 
 IRVPlayerCallback* CVelaroSource::ConsoleView::PlayerSink() { return m_owner->PlayerCallback(); }
+
+HelpPageSettings CVelaroSource::ConsoleView::HelpPage() {
+    HelpPageSettings settings;
+    settings.address = GetHelpUrl();
+    settings.host = GetPluginClassText("helpHost");
+    return settings;
+}
 
 void CVelaroSource::ConsoleView::ConsoleOpened(CConsoleWindow* console) {
     const HWND hwnd = ConsoleWindowHandle(console);

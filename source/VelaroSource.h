@@ -97,6 +97,7 @@ private:
         void RequestStatusChange(LinkOperation operation, const std::string& applicantId) override;
         std::string GuestPlayUrl() override;
         IRVPlayerCallback* PlayerSink() override;
+        HelpPageSettings HelpPage() override;
         void ConsoleOpened(CConsoleWindow* console) override;
         void ConsoleClosed(CConsoleWindow* console) override;
 

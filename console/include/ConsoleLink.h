@@ -22,6 +22,14 @@
 
 class CConsoleWindow;
 
+// The help page as the helper's configuration names it, each text empty when
+// none is configured: the page's address ("helpUrl", ANSI) and the maker's web
+// site that holds the default page ("helpHost", UTF-8).
+struct HelpPageSettings {
+    std::string address;
+    std::string host;
+};
+
 class IConsoleLink {
 public:
     // Connect or disconnect the applicant; the answer comes back as
@@ -34,6 +42,8 @@ public:
     virtual std::string GuestPlayUrl() = 0;
     // Where the console's player delivers the guest's pictures and events.
     virtual IRVPlayerCallback* PlayerSink() = 0;
+    // Read when the help page is opened, so that it follows the configuration.
+    virtual HelpPageSettings HelpPage() = 0;
 
     // The console's window is made and shown: the link's messages go to it
     // from now on. Called once per console.

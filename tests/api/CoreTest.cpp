@@ -1,12 +1,17 @@
-// Body encoding, the formatter and the code-page conversions (real code page 936).
+// Body encoding, the formatter, the code-page conversions (real code page 936)
+// and the module's log lines.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <OBSApiControl.h>
+
 #include <string>
+#include <vector>
 
 #include "FormBody.h"
 #include "FormatString.h"
+#include "ModuleLog.h"
 #include "TextCodec.h"
 
 namespace {
@@ -65,6 +70,28 @@ TEST(TextCodecTest, ConvertsThroughTheRealCodePages) {
     // The single bytes 0x80 and 0xFF are characters of the code page.
     EXPECT_EQ(AnsiToWide("\x80"), L"\x20AC");
     EXPECT_EQ(AnsiToWide("\xFF"), L"\xF8F5");
+}
+
+// The module's own lines carry one prefix and their level; a fixed line is
+// written as it stands; a "%" is text, never a format; narrow text is ANSI.
+TEST(ModuleLogTest, OwnLinesUnderOnePrefixFixedLinesAsTheyStand) {
+    OBSControl::ClearLogLines();
+    LogInfo(std::wstring(L"list follow start: 100% of 张三"));
+    LogWarning(std::string("\xD5\xC5\xC8\xFD late"));  // 张三 in code page 936
+    LogError(std::wstring(L"Play url empty."));
+    LogModule(LogLevel::Error, std::string("%s%n"));
+    LogLine(std::wstring(L"error token异常为空"));
+    LogLine(std::string("a=1&b=50%"));
+    const std::vector<std::wstring> expected = {
+        L"VelaroPlugin list follow start: 100% of 张三",
+        L"VelaroPlugin warning 张三 late",
+        L"VelaroPlugin error Play url empty.",
+        L"VelaroPlugin error %s%n",
+        L"error token异常为空",
+        L"a=1&b=50%",
+    };
+    EXPECT_EQ(OBSControl::GetLogLines(), expected);
+    EXPECT_EQ(ModuleLogLine(LogLevel::Info, L"x"), std::wstring(kModuleLogPrefix) + L"x");
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ public:
     }
     std::string GuestPlayUrl() override { return url; }
     IRVPlayerCallback* PlayerSink() override { return &sink; }
+    HelpPageSettings HelpPage() override { return HelpPageSettings(); }
     void ConsoleOpened(CConsoleWindow* console) override {
         opened.push_back(console);
         window = console->GetHWND();

@@ -62,9 +62,12 @@ class MergeTest : public ::testing::TestWithParam<MergeCase> {};
 TEST_P(MergeTest, FoldsTheFetchedListIntoTheBook) {
     const MergeCase& c = GetParam();
     CApplicantBook book;
-    book.Merge(CFetchedList(c.known).List(), "", "");
+    CFetchedList known(c.known);
+    book.Merge(known.List(), "", "");
+    // The changes point into the fetched list, which stays the caller's.
+    CFetchedList fetched(c.fetched);
     // The applicant whose connect was accepted is also the slot's.
-    const MergeResult merged = book.Merge(CFetchedList(c.fetched).List(), c.accepted, c.accepted);
+    const MergeResult merged = book.Merge(fetched.List(), c.accepted, c.accepted);
 
     EXPECT_THAT(Told(merged), ElementsAreArray(c.messages));
     EXPECT_THAT(ListOf(book.Copy()), ElementsAreArray(c.listAfter));

@@ -31,12 +31,12 @@ TEST(GuestStreamWatchTest, FollowsTheChildVideoStateAsItsTableSays) {
         const char* urlAfter;
         const char* ownerAfter;
     } rows[] = {
-        {kChildVideoNone, "", "", Change::Closed, "", ""},                           // unknown -> 1
-        {kChildVideoLive, "rtmp://a", "A", Change::Opened, "rtmp://a", "A"},          // 1 -> 2
-        {kChildVideoLive, "rtmp://b", "B", Change::None, "rtmp://a", "A"},            // stays 2: not taken over
-        {9, "", "", Change::Closed, "rtmp://a", ""},                                  // 2 -> another value
-        {kChildVideoNone, "", "", Change::Closed, "rtmp://a", ""},                    // a different one, not 2
-        {kChildVideoNone, "", "", Change::None, "rtmp://a", ""},                      // the same
+        {kChildVideoNone, "", "", Change::Closed, "", ""},                    // unknown -> 1
+        {kChildVideoLive, "rtmp://a", "A", Change::Opened, "rtmp://a", "A"},  // 1 -> 2
+        {kChildVideoLive, "rtmp://b", "B", Change::None, "rtmp://a", "A"},    // stays 2: not taken over
+        {9, "", "", Change::Closed, "rtmp://a", ""},                          // 2 -> another value
+        {kChildVideoNone, "", "", Change::Closed, "rtmp://a", ""},            // a different one, not 2
+        {kChildVideoNone, "", "", Change::None, "rtmp://a", ""},              // the same
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.childVideo);

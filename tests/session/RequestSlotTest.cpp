@@ -57,7 +57,7 @@ const LinkOperation kDisconnect = LinkOperation::Disconnect;
 
 // What the slot answers to each event, and the state it is then in (with
 // "+awaiting X" while a confirmation of X is awaited).
-std::vector<std::string> Run(const std::vector<Event>& script) {
+std::vector<std::string> Transcript(const std::vector<Event>& script) {
     CRequestSlot slot;
     std::vector<std::string> out;
     for (const Event& e : script) {
@@ -81,9 +81,18 @@ std::vector<std::string> Run(const std::vector<Event>& script) {
             if (step.follow) said += ", follow";
             break;
         }
-        case Event::StreamGone: slot.OnGuestStreamGone(); said = "gone"; break;
-        case Event::Confirmed: slot.OnConfirmed(); said = "confirmed"; break;
-        case Event::Close: slot.Close(); said = "closed"; break;
+        case Event::StreamGone:
+            slot.OnGuestStreamGone();
+            said = "gone";
+            break;
+        case Event::Confirmed:
+            slot.OnConfirmed();
+            said = "confirmed";
+            break;
+        case Event::Close:
+            slot.Close();
+            said = "closed";
+            break;
         }
         said += std::string(" -> ") + StateName(slot.CurrentState());
         if (!slot.AwaitedId().empty()) said += " +awaiting " + slot.AwaitedId();
@@ -100,9 +109,7 @@ struct SlotCase {
 
 class RequestSlotTest : public ::testing::TestWithParam<SlotCase> {};
 
-TEST_P(RequestSlotTest, FollowsItsTable) {
-    EXPECT_THAT(Run(GetParam().script), ElementsAreArray(GetParam().answers));
-}
+TEST_P(RequestSlotTest, FollowsItsTable) { EXPECT_THAT(Transcript(GetParam().script), ElementsAreArray(GetParam().answers)); }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RequestSlotTest,
@@ -122,12 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"ConnectForTheLiveGuestIsDeclinedUnsent",
                  {Q(kConnect, "A"), Pass("A"), Close()},
                  {"queued -> queued", "finish declined -> queued", "closed -> idle"}},
-        SlotCase{"ReplacingWaitsForTheStreamToGo",
-                 {Q(kConnect, "B"), Pass("A"), Reply(Answer::Accepted), Pass("A"), Q(kConnect, "C"), Gone(), Pass(),
-                  Reply(Answer::Accepted)},
-                 {"queued -> queued", "send disconnect A with token -> replacing", "silent, follow -> replacing-waiting",
-                  "wait -> replacing-waiting", "refused -> replacing-waiting", "gone -> replacing-ready",
-                  "send connect B -> replacing-ready", "silent, keep token, follow -> idle +awaiting B"}},
+        SlotCase{
+            "ReplacingWaitsForTheStreamToGo",
+            {Q(kConnect, "B"), Pass("A"), Reply(Answer::Accepted), Pass("A"), Q(kConnect, "C"), Gone(), Pass(),
+             Reply(Answer::Accepted)},
+            {"queued -> queued", "send disconnect A with token -> replacing", "silent, follow -> replacing-waiting",
+             "wait -> replacing-waiting", "refused -> replacing-waiting", "gone -> replacing-ready",
+             "send connect B -> replacing-ready", "silent, keep token, follow -> idle +awaiting B"}},
         SlotCase{"FailedReplacingDisconnectEndsTheRequest",
                  {Q(kConnect, "B"), Pass("A"), Reply(Answer::Declined), Close(), Gone(), Q(kConnect, "B"), Pass("A")},
                  {"queued -> queued", "send disconnect A with token -> replacing", "tell declined -> replacing",
@@ -135,12 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"StreamGoneBeforeTheDisconnectIsDoneChangesNothing",
                  {Q(kConnect, "B"), Gone(), Pass()},
                  {"queued -> queued", "gone -> queued", "send connect B -> queued"}},
-        SlotCase{"DisconnectEndsWithItsOutcome",
-                 {Q(kDisconnect, "A"), Pass("A"), Reply(Answer::Accepted), Close(), Q(kDisconnect, "A"), Pass(),
-                  Reply(Answer::Failed)},
-                 {"queued -> queued", "send disconnect A with token -> queued", "tell done, follow -> queued",
-                  "closed -> idle", "queued -> queued", "send disconnect A with token -> queued",
-                  "tell failed -> queued"}},
+        SlotCase{
+            "DisconnectEndsWithItsOutcome",
+            {Q(kDisconnect, "A"), Pass("A"), Reply(Answer::Accepted), Close(), Q(kDisconnect, "A"), Pass(),
+             Reply(Answer::Failed)},
+            {"queued -> queued", "send disconnect A with token -> queued", "tell done, follow -> queued",
+             "closed -> idle", "queued -> queued", "send disconnect A with token -> queued", "tell failed -> queued"}},
         SlotCase{"ARefusalDropsTheAwaitedConfirmation",
                  {Q(kConnect, "A"), Pass(), Reply(Answer::Accepted), Q(kConnect, "B"), Pass(), Reply(Answer::Failed)},
                  {"queued -> queued", "send connect A -> queued", "silent, keep token, follow -> idle +awaiting A",
@@ -150,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"queued -> queued", "finish failed unknown -> queued", "closed -> idle"}}),
     [](const ::testing::TestParamInfo<SlotCase>& info) { return info.param.name; });
 
-TEST(RequestSlotTest, KeepsTheApplicantOfTheRequest) {
+TEST(RequestSlotQueueTest, KeepsTheApplicantOfTheRequest) {
     CRequestSlot slot;
     ASSERT_TRUE(slot.Queue(LinkOperation::Connect, "30003", true));
     EXPECT_EQ(slot.ApplicantId(), "30003");

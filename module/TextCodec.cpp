@@ -30,7 +30,3 @@ std::wstring Utf8ToWide(const std::string& narrow) { return WidenMeasured(kUtf8,
 std::string WideToAnsi(const std::wstring& wide) { return NarrowInFixedBuffer(kAnsi, wide); }
 
 std::string Utf8ToAnsi(const std::string& narrow) { return WideToAnsi(Utf8ToWide(narrow)); }
-
-void LogLine(const std::wstring& line) { Log(L"%s", line.c_str()); }
-
-void LogLine(const std::string& line) { LogLine(AnsiToWide(line)); }

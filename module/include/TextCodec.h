@@ -10,8 +10,3 @@ std::wstring AnsiToWide(const std::string& narrow);  // ANSI code page -> UTF-16
 std::wstring Utf8ToWide(const std::string& narrow);  // UTF-8 -> UTF-16
 std::string WideToAnsi(const std::wstring& wide);    // UTF-16 -> ANSI code page
 std::string Utf8ToAnsi(const std::string& narrow);   // UTF-8 -> ANSI code page
-
-// Writes one line to the host's log as plain text (never as a format).
-void LogLine(const std::wstring& line);
-// Narrow ANSI text, widened with AnsiToWide.
-void LogLine(const std::string& line);

@@ -1,0 +1,2 @@
+#include "FixtureBase.h"
+#include "FixtureRequest.h"

@@ -1,0 +1,3 @@
+#include "FixtureBase.h"
+
+#include "FixtureRequest.h"

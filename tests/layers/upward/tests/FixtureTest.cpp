@@ -1,0 +1,2 @@
+#include "FixtureRequest.h"
+#include "FixtureExports.h"
