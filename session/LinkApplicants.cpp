@@ -47,13 +47,16 @@ void CLinkSession::RefreshTask() {
 }
 
 void CLinkSession::MergeApplicants(const ApplicantList& fetched) {
-    CScopedLock<CHostMutex> hold(m_mutex);
+    CScopedLock hold(m_mutex);
     const MergeResult merged = m_book.Merge(fetched, m_slot.AwaitedId(), m_slot.ApplicantId());
+    // Without a console, or without a follow, a change needs no look at its
+    // entry: a long list is then not walked through memory a second time.
+    const bool told = m_consoleWnd.load() != nullptr;
     // In order, for each: the copy that drops a re-applying applicant's old
     // row, the confirmation of the awaited request, the new status.
     for (size_t i = 0; i < merged.changes.size(); ++i) {
         const ApplicantChange& change = merged.changes[i];
-        if (change.reapplied) {
+        if (told && change.reapplied) {
             ApplicantRecord quit = *change.entry;
             quit.status = kQuit;
             NotifyApplicantChanged(quit);
@@ -62,8 +65,8 @@ void CLinkSession::MergeApplicants(const ApplicantList& fetched) {
             NotifyRequestResult(merged.outcome, merged.confirmation);
             m_slot.OnConfirmed();
         }
-        NotifyApplicantChanged(*change.entry);
-        m_watch.OnListed(change.entry->tavrel_id, change.entry->status);
+        if (told) NotifyApplicantChanged(*change.entry);
+        if (m_watch.IsFollowingList()) m_watch.OnListed(change.entry->tavrel_id, change.entry->status);
     }
 }
 

@@ -109,7 +109,9 @@ struct SlotCase {
 
 class RequestSlotTest : public ::testing::TestWithParam<SlotCase> {};
 
-TEST_P(RequestSlotTest, FollowsItsTable) { EXPECT_THAT(Transcript(GetParam().script), ElementsAreArray(GetParam().answers)); }
+TEST_P(RequestSlotTest, FollowsItsTable) {
+    EXPECT_THAT(Transcript(GetParam().script), ElementsAreArray(GetParam().answers));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RequestSlotTest,
