@@ -24,7 +24,7 @@ CAppliedListItemUI* CreateApplicantRow(DuiLib::CListUI* list) {
     if (!list) return nullptr;
     DuiLib::CControlUI* built = BuildControlFromMarkup(list->GetListContainerTemplate());
     if (!built) return nullptr;
-    auto* row = static_cast<CAppliedListItemUI*>(built->GetInterface(L"AppliedListItem"));
+    CAppliedListItemUI* row = CAppliedListItemUI::Of(built);
     if (!row) delete built;
     return row;
 }

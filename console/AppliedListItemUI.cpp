@@ -11,6 +11,8 @@ namespace {
 const DWORD kGrey = 0xFF969696;
 const DWORD kGreen = 0xFF1E9E49;
 
+const wchar_t kRowInterface[] = L"AppliedListItem";
+
 template <class T>
 T* Child(DuiLib::CContainerUI* row, const wchar_t* name, const wchar_t* kind) {
     DuiLib::CControlUI* control = row->FindSubControl(name);
@@ -24,22 +26,37 @@ CAppliedListItemUI::~CAppliedListItemUI() { FreeLinkPayload(m_record); }
 LPCTSTR CAppliedListItemUI::GetClass() const { return L"AppliedListItemUI"; }
 
 LPVOID CAppliedListItemUI::GetInterface(LPCTSTR pstrName) {
-    if (pstrName && std::wcscmp(pstrName, L"AppliedListItem") == 0) return this;
+    if (pstrName && std::wcscmp(pstrName, kRowInterface) == 0) return this;
     return CListContainerElementUI::GetInterface(pstrName);
+}
+
+CAppliedListItemUI* CAppliedListItemUI::Of(DuiLib::CControlUI* control) {
+    return control ? static_cast<CAppliedListItemUI*>(control->GetInterface(kRowInterface)) : nullptr;
+}
+
+CAppliedListItemUI* CAppliedListItemUI::Holding(DuiLib::CControlUI* control) {
+    for (DuiLib::CControlUI* up = control; up; up = up->GetParent()) {
+        if (CAppliedListItemUI* row = Of(up)) return row;
+    }
+    return nullptr;
 }
 
 CAppliedListItemUI::StatusLook CAppliedListItemUI::LookOf(int status) {
     switch (status) {
-    case kApplying: return {L"[申请中]", kGrey, L"接入"};
+    case kApplying: return {L"[申请中]", kGrey, L"接入", ConsoleRequest::Connect};
     case kLinked:
-    case kLinkedAlt: return {L"[连线中]", kGreen, L"断开"};
-    case kRejected: return {L"[拒绝]", kGrey, L""};
-    case kKicked: return {L"[被踢]", kGrey, L""};
-    case kTimedOut: return {L"[连接超时]", kGrey, L""};
-    case kLeftLink: return {L"[已下麦]", kGrey, L""};
-    case kQuit: return {L"[已退出]", kGrey, L""};
-    default: return {L"", kGrey, L""};
+    case kLinkedAlt: return {L"[连线中]", kGreen, L"断开", ConsoleRequest::Disconnect};
+    case kRejected: return {L"[拒绝]", kGrey, L"", ConsoleRequest::None};
+    case kKicked: return {L"[被踢]", kGrey, L"", ConsoleRequest::None};
+    case kTimedOut: return {L"[连接超时]", kGrey, L"", ConsoleRequest::None};
+    case kLeftLink: return {L"[已下麦]", kGrey, L"", ConsoleRequest::None};
+    case kQuit: return {L"[已退出]", kGrey, L"", ConsoleRequest::None};
+    default: return {L"", kGrey, L"", ConsoleRequest::None};
     }
+}
+
+ConsoleRequest CAppliedListItemUI::Action() const {
+    return m_record ? LookOf(m_record->status).action : ConsoleRequest::None;
 }
 
 void CAppliedListItemUI::DoInit() {

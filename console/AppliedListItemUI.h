@@ -21,6 +21,11 @@ public:
 
     LPCTSTR GetClass() const override;               // "AppliedListItemUI"
     LPVOID GetInterface(LPCTSTR pstrName) override;  // adds "AppliedListItem"
+
+    // The row that `control` is, or null (also for null).
+    static CAppliedListItemUI* Of(DuiLib::CControlUI* control);
+    // The row that holds `control` (a control inside it, or the row itself), or null.
+    static CAppliedListItemUI* Holding(DuiLib::CControlUI* control);
     void DoInit() override;
     // Pointer over the row: the operate button; pointer gone: the status text
     // (the button stays while the keyboard's selection is on the row).
@@ -41,17 +46,22 @@ public:
 
     // The row's copy, null until the first SetRecord.
     const ApplicantRecord* Record() const { return m_record; }
+    // What the operate button asks for, by the applicant's status (None
+    // without a record).
+    ConsoleRequest Action() const;
     DuiLib::CLabelUI* NameLabel() const { return m_nameLabel; }
     DuiLib::CLabelUI* SpeedLabel() const { return m_speedLabel; }
     DuiLib::CLabelUI* StatusLabel() const { return m_statusLabel; }
     DuiLib::CButtonUI* OperateButton() const { return m_operateButton; }
     DuiLib::CTabLayoutUI* StatusTab() const { return m_statusTab; }
 
-    // What a status shows: label text and colour, and the operation's button text.
+    // What a status shows: label text and colour, the operation's button text
+    // and the request that button makes.
     struct StatusLook {
         const wchar_t* text;
         DWORD color;
         const wchar_t* button;
+        ConsoleRequest action;
     };
     static StatusLook LookOf(int status);
 

@@ -15,6 +15,8 @@ namespace {
 
 // Longer nicknames are cut so that the question still fits the prompt.
 const size_t kPromptNicknameLength = 20;
+// What the player buffers of the guest's stream before it shows a picture.
+const int kPlayerBufferMs = 500;
 
 bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -40,7 +42,8 @@ void CConsoleWindow::OnClick(DuiLib::TNotifyUI& msg) {
     if (NameIs(sender, L"btn_operate")) {
         OnRowAction(sender);
     } else if (NameIs(sender, L"btn_not_support_help")) {
-        OpenHelpPage();
+        IConsoleLink* link = m_link;
+        OpenHelpPage(link ? link->HelpPage() : HelpPageSettingsOfAnyConsole());
     } else if (sender == m_continueButton) {
         OnConfirmReplace();
         ShowReplacePrompt(false, nullptr);
@@ -53,25 +56,23 @@ void CConsoleWindow::OnClick(DuiLib::TNotifyUI& msg) {
 // after the window is gone: it needs nothing of the window.
 void STDCALL CConsoleWindow::OnCaptionButton(int clicked, CTSTR name) {
     if (!clicked || !name || std::wcscmp(name, L"btn_help") != 0) return;
-    OpenHelpPage();
+    OpenHelpPage(HelpPageSettingsOfAnyConsole());
 }
 
 void CConsoleWindow::OnRowAction(DuiLib::CControlUI* button) {
-    CAppliedListItemUI* row = nullptr;
-    for (DuiLib::CControlUI* up = button->GetParent(); up && !row; up = up->GetParent()) {
-        row = static_cast<CAppliedListItemUI*>(up->GetInterface(L"AppliedListItem"));
-    }
+    CAppliedListItemUI* row = CAppliedListItemUI::Holding(button->GetParent());
     if (!row || !row->Record()) return;
     if (!m_link) return;
-    const DuiLib::CDuiString text = button->GetText();
-    if (text == L"接入") {
+    switch (row->Action()) {
+    case ConsoleRequest::Connect:
         if (m_guestLinked) {
             ShowReplacePrompt(true, row->Record());
             return;
         }
         RequestOperation(row, ConsoleRequest::Connect);
-    } else if (text == L"断开") {
-        RequestOperation(row, ConsoleRequest::Disconnect);
+        break;
+    case ConsoleRequest::Disconnect: RequestOperation(row, ConsoleRequest::Disconnect); break;
+    case ConsoleRequest::None: break;
     }
 }
 
@@ -125,7 +126,7 @@ void CConsoleWindow::ShowFailureTip() {
 void CConsoleWindow::StartGuestPlayback() {
     if (m_player) StopGuestPlayback();
     IRVPlayer* player = nullptr;
-    if (PFN_CreatePlayerInstance create = Module().createPlayer) create(&player, m_hWnd, 0, 500);
+    if (PFN_CreatePlayerInstance create = Module().createPlayer) create(&player, m_hWnd, 0, kPlayerBufferMs);
     m_player = player;
     std::string url;
     if (m_link) {

@@ -15,8 +15,7 @@ std::vector<CAppliedListItemUI*> RowsOf(DuiLib::CListUI* list) {
     std::vector<CAppliedListItemUI*> rows;
     if (!list) return rows;
     for (int i = 0; i < list->GetCount(); ++i) {
-        DuiLib::CControlUI* item = list->GetItemAt(i);
-        auto* row = item ? static_cast<CAppliedListItemUI*>(item->GetInterface(L"AppliedListItem")) : nullptr;
+        CAppliedListItemUI* row = CAppliedListItemUI::Of(list->GetItemAt(i));
         if (row && row->Record()) rows.push_back(row);
     }
     return rows;

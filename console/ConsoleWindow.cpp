@@ -18,10 +18,6 @@ T* Find(DuiLib::CPaintManagerUI& manager, const wchar_t* name, const wchar_t* ki
     return control ? static_cast<T*>(control->GetInterface(kind)) : nullptr;
 }
 
-CAppliedListItemUI* AsRow(DuiLib::CControlUI* control) {
-    return control ? static_cast<CAppliedListItemUI*>(control->GetInterface(L"AppliedListItem")) : nullptr;
-}
-
 // After the list's two one-pixel separators.
 const int kFirstRowPosition = 2;
 
@@ -166,7 +162,7 @@ int CConsoleWindow::CountApplicantRows() const {
     if (!m_list) return 0;
     int rows = 0;
     for (int i = 0; i < m_list->GetCount(); ++i) {
-        if (AsRow(m_list->GetItemAt(i))) ++rows;
+        if (CAppliedListItemUI::Of(m_list->GetItemAt(i))) ++rows;
     }
     return rows;
 }
@@ -174,7 +170,7 @@ int CConsoleWindow::CountApplicantRows() const {
 CAppliedListItemUI* CConsoleWindow::FindApplicantRow(const std::string& tavrelId) const {
     if (!m_list) return nullptr;
     for (int i = 0; i < m_list->GetCount(); ++i) {
-        CAppliedListItemUI* row = AsRow(m_list->GetItemAt(i));
+        CAppliedListItemUI* row = CAppliedListItemUI::Of(m_list->GetItemAt(i));
         if (row && row->Record() && row->Record()->tavrel_id == tavrelId) return row;
     }
     return nullptr;
@@ -218,7 +214,7 @@ void CConsoleWindow::RemoveApplicantRow(const ApplicantRecord& record) {
 void CConsoleWindow::ClearApplicantRows() {
     if (m_list) {
         for (int i = m_list->GetCount() - 1; i >= 0; --i) {
-            if (AsRow(m_list->GetItemAt(i))) m_list->RemoveAt(i);
+            if (CAppliedListItemUI::Of(m_list->GetItemAt(i))) m_list->RemoveAt(i);
         }
     }
     m_keyRowId.clear();
@@ -228,7 +224,7 @@ void CConsoleWindow::ClearApplicantRows() {
 void CConsoleWindow::RefreshOperateButtons() {
     if (!m_list) return;
     for (int i = 0; i < m_list->GetCount(); ++i) {
-        CAppliedListItemUI* row = AsRow(m_list->GetItemAt(i));
+        CAppliedListItemUI* row = CAppliedListItemUI::Of(m_list->GetItemAt(i));
         if (row && row->OperateButton()) row->OperateButton()->SetEnabled(m_pendingOperation == ConsoleRequest::None);
     }
 }

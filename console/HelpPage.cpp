@@ -46,15 +46,17 @@ std::wstring HelpPageAddress(const HelpPageSettings& settings) {
     return L"https://" + Utf8ToWide(host) + kDefaultHelpPath;
 }
 
-std::wstring HelpPageAddress() {
+HelpPageSettings HelpPageSettingsOfAnyConsole() {
     SourceRegistry& registry = SourceRegistry::Instance();
     IConsoleLink* link = nullptr;
     registry.ForEachSource([&](CVelaroSource* source) {
         CConsoleWindow* console = link ? nullptr : registry.FindWindowOf(source);
         if (console) link = console->Link();
     });
-    return HelpPageAddress(link ? link->HelpPage() : HelpPageSettings());
+    return link ? link->HelpPage() : HelpPageSettings();
 }
+
+std::wstring HelpPageAddress() { return HelpPageAddress(HelpPageSettingsOfAnyConsole()); }
 
 bool IsOpenableWebAddress(const std::wstring& address) {
     size_t rest = 0;
@@ -68,8 +70,8 @@ bool IsOpenableWebAddress(const std::wstring& address) {
     return true;
 }
 
-void OpenHelpPage() {
-    const std::wstring address = HelpPageAddress();
+void OpenHelpPage(const HelpPageSettings& settings) {
+    const std::wstring address = HelpPageAddress(settings);
     if (!IsOpenableWebAddress(address)) {
         LogLine(L"error help page not opened, not an http or https address: " + address);
         return;

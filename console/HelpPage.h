@@ -9,11 +9,13 @@
 // https://<host>/course-technology6.html, where the host is the configured one
 // or the built-in kDefaultHelpHost.
 std::wstring HelpPageAddress(const HelpPageSettings& settings);
-// The same with the settings that the link of an open console gives (the
-// first in the source registry's order; the configuration is the process's,
-// so any link answers the same). The host calls the caption button with no
-// window, so the page cannot ask the console it was clicked in. With no console
-// linked, nothing is configured.
+
+// The settings that the link of a paired console gives (the first in the
+// source registry's order; the configuration is the process's, so any link
+// answers the same), for the caption button, which the host calls with no
+// window. Nothing is configured while no console is paired.
+HelpPageSettings HelpPageSettingsOfAnyConsole();
+// HelpPageAddress of those.
 std::wstring HelpPageAddress();
 
 // True for an http or https address (scheme in any letter case) with something
@@ -21,8 +23,8 @@ std::wstring HelpPageAddress();
 // shell could read as the end of the address.
 bool IsOpenableWebAddress(const std::wstring& address);
 
-// Opens HelpPageAddress() with the shell's "open" verb. Any other kind of
-// address is refused and logged ("error ...").
-void OpenHelpPage();
+// Opens HelpPageAddress(settings) with the shell's "open" verb when it is a
+// web address; any other kind of address is refused and logged ("error ...").
+void OpenHelpPage(const HelpPageSettings& settings);
 
 extern const char kDefaultHelpHost[];

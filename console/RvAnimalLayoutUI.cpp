@@ -6,7 +6,7 @@
 namespace {
 
 // A decimal integer as the layout writes it; text that is no number gives 0.
-int ParseDuration(LPCTSTR value) {
+int ParseMilliseconds(LPCTSTR value) {
     if (!value) return 0;
     wchar_t* end = nullptr;
     const long parsed = std::wcstol(value, &end, 10);
@@ -91,9 +91,9 @@ void CRvAnimalLayoutUI::DoEvent(DuiLib::TEventUI& event) {
 
 void CRvAnimalLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     if (pstrName && std::wcscmp(pstrName, L"displayduration") == 0) {
-        m_displayDuration = ParseDuration(pstrValue);
+        m_displayDuration = ParseMilliseconds(pstrValue);
     } else if (pstrName && std::wcscmp(pstrName, L"hideanimalduration") == 0) {
-        m_fadeDuration = ParseDuration(pstrValue);
+        m_fadeDuration = ParseMilliseconds(pstrValue);
     } else {
         CContainerUI::SetAttribute(pstrName, pstrValue);
     }

@@ -33,8 +33,8 @@ public:
     void ShowAnimated();
 
     BYTE Alpha() const { return m_alpha; }
-    int DisplayDuration() const { return m_displayDuration; }
-    int FadeDuration() const { return m_fadeDuration; }
+    int DisplayDurationMs() const { return m_displayDuration; }
+    int FadeDurationMs() const { return m_fadeDuration; }
 
 private:
     void StopTimers();
@@ -42,6 +42,6 @@ private:
     void FadeStep();
 
     BYTE m_alpha = 255;
-    int m_fadeDuration = 2000;
-    int m_displayDuration = 600;
+    int m_fadeDuration = 2000;    // ms
+    int m_displayDuration = 600;  // ms
 };

@@ -1,15 +1,9 @@
 #include "LinkPlacement.h"
 
 #include "FormatString.h"
+#include "Truncate.h"
 
-#include <cmath>
 #include <cstdint>
-
-int TruncateToInt(float value) {
-    // 2^31 is exact in float; everything below it and at or above -2^31 fits.
-    if (!std::isfinite(value) || value >= 2147483648.0f || value < -2147483648.0f) return 0;
-    return static_cast<int>(value);
-}
 
 namespace {
 

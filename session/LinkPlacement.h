@@ -32,7 +32,3 @@ PlacementReport ComputePlacementReport(const PlacementRecord& record, float scal
 
 // The line of raw inputs written before each report (narrow, ANSI).
 std::string FormatPlacementLogLine(const PlacementRecord& record, float scale);
-
-// Float to int, truncating toward zero; 0 for NaN, infinities and values
-// outside the signed 32-bit range.
-int TruncateToInt(float value);

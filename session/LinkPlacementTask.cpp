@@ -6,6 +6,7 @@
 #include "ApiRequests.h"
 #include "LinkPlacement.h"
 #include "ModuleLog.h"
+#include "Truncate.h"
 
 int CLinkSession::MarkPlacementDirty() {
     if (!m_switch.IsOn()) return -1;

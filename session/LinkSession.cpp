@@ -8,18 +8,18 @@
 
 namespace {
 
-const DWORD kPassPause = 50;
-const DWORD kSwitchOffWait = 12000;
-const DWORD kSwitchOffPoll = 30;
-const DWORD kThreadEndAllowance = 30000;
+const DWORD kPassPauseMs = 50;
+const DWORD kSwitchOffWaitMs = 12000;
+const DWORD kSwitchOffPollMs = 30;
+const DWORD kThreadEndAllowanceMs = 30000;
 // With its exchange cut short, or between exchanges, the worker ends within
 // one pause; Stop waits that long and no longer, so that the host's thread is
 // back at once. A worker still running then is inside an exchange that the
 // helper cannot cut short and ends by itself.
-const DWORD kWorkerEndWait = 60;
+const DWORD kWorkerEndWaitMs = 60;
 // The switch-off's first attempt is under way (it has its helper) before Stop
 // returns: the host may take its helper away right after, or end the process.
-const DWORD kSwitchOffStartWait = 30;
+const DWORD kSwitchOffStartWaitMs = 30;
 
 // How the worker's end is settled. The worker marks its end when its loop is
 // over; Stop marks that it stopped waiting. Whoever comes second knows
@@ -130,7 +130,7 @@ DWORD CLinkSession::Run() {
     while (m_running.load() && !m_stopping.load()) {
         RunPass();
         if (m_stopping.load()) break;
-        m_clock->Sleep(kPassPause);
+        m_clock->Sleep(kPassPauseMs);
     }
     return 0;
 }
@@ -179,7 +179,7 @@ void CLinkSession::SendSwitchOff() {
     // In real time, beside the session's clock: an answer that does not come
     // is cut off when the allowance is up, where the helper can do that.
     HANDLE timer = nullptr;
-    if (!CreateTimerQueueTimer(&timer, nullptr, &CLinkSession::CutSwitchOff, this, kSwitchOffWait, 0,
+    if (!CreateTimerQueueTimer(&timer, nullptr, &CLinkSession::CutSwitchOff, this, kSwitchOffWaitMs, 0,
                                WT_EXECUTEONLYONCE))
         timer = nullptr;
 
@@ -187,10 +187,10 @@ void CLinkSession::SendSwitchOff() {
     DWORD last = m_switch.LastAttemptTick();
     bool confirmed = false;
     int switchState = 0;
-    while (!m_abandonSwitch.load() && static_cast<DWORD>(m_clock->Tick() - m_switchOffStart) < kSwitchOffWait) {
+    while (!m_abandonSwitch.load() && static_cast<DWORD>(m_clock->Tick() - m_switchOffStart) < kSwitchOffWaitMs) {
         m_switchOffUnderWay.store(true);
         if (last != 0 && static_cast<DWORD>(m_clock->Tick() - last) < CChildVideoSwitch::kRetryPeriodMs) {
-            m_clock->Sleep(kSwitchOffPoll);
+            m_clock->Sleep(kSwitchOffPollMs);
             continue;
         }
         if (OBSEX_GetRuvoPushing()) {
@@ -215,7 +215,7 @@ void CLinkSession::SendSwitchOff() {
     // Confirmed only within the allowance; an answer that came after it (the
     // helper could not cut the exchange short) is as late as none.
     if (confirmed && !m_abandonSwitch.load() &&
-        static_cast<DWORD>(m_clock->Tick() - m_switchOffStart) < kSwitchOffWait) {
+        static_cast<DWORD>(m_clock->Tick() - m_switchOffStart) < kSwitchOffWaitMs) {
         m_switch.Confirm(switchState);
         m_switch.Done();
     } else {
@@ -288,21 +288,21 @@ int CLinkSession::Stop() {
     if (m_thread) EndWorker();
     // Mostly under way by now: the worker's wait came first.
     const DWORD startWait = GetTickCount();
-    while (m_switchOffStarted && !m_switchOffUnderWay.load() && GetTickCount() - startWait < kSwitchOffStartWait)
+    while (m_switchOffStarted && !m_switchOffUnderWay.load() && GetTickCount() - startWait < kSwitchOffStartWaitMs)
         ::Sleep(1);
     ClearLists();
     return 0;
 }
 
 void CLinkSession::EndWorker() {
-    bool ended = WaitForSingleObject(m_thread, kWorkerEndWait) == WAIT_OBJECT_0;
+    bool ended = WaitForSingleObject(m_thread, kWorkerEndWaitMs) == WAIT_OBJECT_0;
     // Its loop may have ended just now: then only its return is left, and it
     // is waited for below.
     if (!ended && m_workerEnd.exchange(kWorkerLeft) == kWorkerEnded) ended = true;
     if (ended) {
         // Ended, or about to: the host's call waits for it and gives the
         // handle back. Then the worker's hold and module reference go here.
-        OSTerminateThread(m_thread, kThreadEndAllowance);
+        OSTerminateThread(m_thread, kThreadEndAllowanceMs);
         if (m_workerModule) FreeLibrary(m_workerModule);
         m_workerModule = nullptr;
         m_holds.fetch_sub(1);

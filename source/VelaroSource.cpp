@@ -5,8 +5,8 @@
 #include "ModulePackage.h"
 #include "ModuleState.h"
 #include "SourceRegistry.h"
+#include "Truncate.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,14 +20,6 @@ namespace {
 const int kMaxPictureSide = 16384;
 
 const unsigned char kBackdropPixel[4] = {0x00, 0x00, 0x00, 0x8F};
-
-// A coordinate as the graphics system takes it, truncated toward zero; values
-// that do not fit an int (or are not numbers) are not drawn at all.
-bool TruncateCoordinate(float value, int& out) {
-    if (!std::isfinite(value) || value < -2147483520.0f || value > 2147483520.0f) return false;
-    out = static_cast<int>(value);
-    return true;
-}
 
 }  // namespace
 
@@ -143,8 +135,9 @@ void CVelaroSource::DrawPlaceholder(const Vect2& pos, const Vect2& size) {
     const float mx = ox < 0.0f ? -ox : 0.0f;
     const float my = oy < 0.0f ? -oy : 0.0f;
 
+    // A coordinate that does not fit an int (or is no number) is not drawn at all.
     int X = 0, Y = 0;
-    if (!TruncateCoordinate(vx + ox, X) || !TruncateCoordinate(vy + oy, Y)) return;
+    if (!TruncateToInt(vx + ox, X) || !TruncateToInt(vy + oy, Y)) return;
 
     GS->SetDrawCrop(mx, my, mx, my);
     GS->DrawSprite(m_placeholderTexture.get(), 0xFFFFFFFF, static_cast<float>(X), static_cast<float>(Y),

@@ -6,6 +6,8 @@
 
 #include <OBSApiControl.h>
 
+#include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "FormatString.h"
 #include "ModuleLog.h"
 #include "TextCodec.h"
+#include "Truncate.h"
 
 namespace {
 
@@ -70,6 +73,33 @@ TEST(TextCodecTest, ConvertsThroughTheRealCodePages) {
     // The single bytes 0x80 and 0xFF are characters of the code page.
     EXPECT_EQ(AnsiToWide("\x80"), L"\x20AC");
     EXPECT_EQ(AnsiToWide("\xFF"), L"\xF8F5");
+}
+
+TEST(TruncateTest, TowardZeroAndOnlyWhatFitsAnInt) {
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float value;
+        bool fits;
+        int truncated;
+    } cases[] = {
+        {0.0f, true, 0},
+        {2.99f, true, 2},
+        {-2.99f, true, -2},
+        {2147483520.0f, true, 2147483520},  // the largest float below 2^31
+        {-2147483648.0f, true, INT_MIN},
+        {2147483648.0f, false, 0},
+        {-2147483904.0f, false, 0},  // the next float below -2^31
+        {kInf, false, 0},
+        {-kInf, false, 0},
+        {kNaN, false, 0},
+    };
+    for (const Case& c : cases) {
+        int out = 7;
+        EXPECT_EQ(TruncateToInt(c.value, out), c.fits) << c.value;
+        EXPECT_EQ(out, c.fits ? c.truncated : 7) << c.value;
+        EXPECT_EQ(TruncateToInt(c.value), c.truncated) << c.value;
+    }
 }
 
 // The module's own lines carry one prefix and their level; a fixed line is

@@ -181,6 +181,42 @@ TEST_F(ConsoleTest, EveryOperateButtonIsDisabledWhileARequestIsOutstanding) {
     EXPECT_FALSE(Find(L"AFrameOperateFailed")->IsVisible());  // done: no failure tip
 }
 
+// The operate button asks for what its applicant's status allows, whatever
+// its label says (a skin may word it differently): each button below is
+// labelled with the other operation.
+TEST_F(ConsoleTest, TheOperateButtonActsByTheApplicantsStatusNotByItsLabel) {
+    ASSERT_TRUE(PostApplicant(m_hwnd, "A", kApplying));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kApplying));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kLinked));
+    Drain();
+    ASSERT_TRUE(m_console->GuestLinked());
+    CAppliedListItemUI* a = m_console->FindApplicantRow("A");
+    CAppliedListItemUI* b = m_console->FindApplicantRow("B");
+    ASSERT_TRUE(a && a->OperateButton() && b && b->OperateButton());
+    a->OperateButton()->SetText(L"断开");
+    b->OperateButton()->SetText(L"接入");
+
+    ClickOperate("B");
+    EXPECT_FALSE(Find(L"VFrameEnsureLinkOther")->IsVisible()) << "a disconnect asks nothing";
+    EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::Disconnect);
+    ASSERT_TRUE(PumpUntil([this] { return ConnectRequests().size() == 1; }));
+    EXPECT_EQ(ConnectRequests()[0].Field("operation"), "3");
+    EXPECT_EQ(ConnectRequests()[0].Field("apply_tavrel_id"), "B");
+    ASSERT_TRUE(PostResult(m_hwnd, RequestOutcome::Done, "B", kLeftLink));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kLeftLink));
+    Drain();
+    ASSERT_FALSE(m_console->GuestLinked());
+
+    a = m_console->FindApplicantRow("A");
+    ASSERT_TRUE(a && a->OperateButton());
+    a->OperateButton()->SetText(L"断开");
+    ClickOperate("A");
+    EXPECT_EQ(m_console->PendingOperation(), ConsoleRequest::Connect);
+    ASSERT_TRUE(PumpUntil([this] { return ConnectRequests().size() == 2; }));
+    EXPECT_EQ(ConnectRequests()[1].Field("operation"), "1");
+    EXPECT_EQ(ConnectRequests()[1].Field("apply_tavrel_id"), "A");
+}
+
 // The feature is off, so the session refuses every request at once and the
 // refusal comes back as a result with outcome 1.
 class ConsoleRefusedTest : public ConsoleTest {

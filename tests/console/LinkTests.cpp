@@ -47,7 +47,10 @@ public:
     }
     std::string GuestPlayUrl() override { return url; }
     IRVPlayerCallback* PlayerSink() override { return &sink; }
-    HelpPageSettings HelpPage() override { return HelpPageSettings(); }
+    HelpPageSettings HelpPage() override {
+        ++helpPageReads;
+        return help;
+    }
     void ConsoleOpened(CConsoleWindow* console) override {
         opened.push_back(console);
         window = console->GetHWND();
@@ -60,6 +63,8 @@ public:
     HWND window = nullptr;
     bool refuse = false;
     std::string url;
+    HelpPageSettings help;
+    int helpPageReads = 0;
     CCountingSink sink;
 };
 
@@ -125,6 +130,30 @@ TEST_F(ConsoleLinkTest, ClicksReachTheLinkAsItsOperationsAndItsAnswersUpdateTheR
     EXPECT_EQ(m_link.closed, (std::vector<CConsoleWindow*>{m_console})) << "told once, as the window went";
     m_hwnd = nullptr;
     m_console = nullptr;
+}
+
+// The console reads the help page's settings from its link, at each click, and
+// nothing of the service's configuration itself.
+TEST_F(ConsoleLinkTest, ThePanelsHelpLinkOpensThePageItsLinkNames) {
+    PostMessageW(m_hwnd, WM_LINK_PLATFORM_STATE, 1, 0);
+    Drain();
+    Capture(m_hwnd);  // laid out
+    const struct {
+        HelpPageSettings settings;
+        std::wstring opened;
+    } cases[] = {
+        {{"http://help.example/link.html", "ignored.example"}, L"http://help.example/link.html"},
+        {{"", "docs.example.org"}, L"https://docs.example.org/course-technology6.html"},
+        {{"", ""}, L"https://www.velaro.example/course-technology6.html"},
+    };
+    int reads = 0;
+    for (const auto& c : cases) {
+        m_link.help = c.settings;
+        ClearOpenedHelpPages();
+        Click(m_hwnd, Center(Find(L"btn_not_support_help")));
+        EXPECT_EQ(OpenedHelpPages(), std::vector<std::wstring>{c.opened});
+        EXPECT_EQ(m_link.helpPageReads, ++reads);
+    }
 }
 
 TEST_F(ConsoleLinkTest, PlaybackUsesTheLinksSinkAndAddressUntilTheLinkLetsGo) {

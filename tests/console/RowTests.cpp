@@ -58,8 +58,8 @@ TEST(RowBuilding, CustomTagsMakeTheSystemsControls) {
     EXPECT_STREQ(tip->GetClass(), L"RvAnimalLayoutUI");
     EXPECT_EQ(tip->GetInterface(L"RvAnimalLayout"), tip.get());
     EXPECT_NE(tip->GetInterface(L"Container"), nullptr);
-    EXPECT_EQ(tip->DisplayDuration(), 600);
-    EXPECT_EQ(tip->FadeDuration(), 2000);
+    EXPECT_EQ(tip->DisplayDurationMs(), 600);
+    EXPECT_EQ(tip->FadeDurationMs(), 2000);
 
     for (const wchar_t* tag : {L"Label", L"List", L"Window", L"appliedlistitem", L""})
         EXPECT_EQ(callback.CreateControl(tag), nullptr) << tag;
@@ -67,8 +67,8 @@ TEST(RowBuilding, CustomTagsMakeTheSystemsControls) {
     auto timed = Own<CRvAnimalLayoutUI>(
         BuildControlFromMarkup(L"<RvAnimalLayout displayduration=\"abc\" hideanimalduration=\"400\"/>"));
     ASSERT_NE(timed, nullptr);
-    EXPECT_EQ(timed->DisplayDuration(), 0);
-    EXPECT_EQ(timed->FadeDuration(), 400);
+    EXPECT_EQ(timed->DisplayDurationMs(), 0);
+    EXPECT_EQ(timed->FadeDurationMs(), 400);
 }
 
 class RowTest : public ConsoleTest {

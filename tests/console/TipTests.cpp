@@ -135,7 +135,7 @@ TEST_F(TipTest, HiddenDuringItsDisplayTimeItStaysHidden) {
 
 TEST_F(TipTest, AFadeDurationOf400MakesStepsOf10Ms) {
     Open(L"hideanimalduration=\"400\"");
-    EXPECT_EQ(m_tip->FadeDuration(), 400);
+    EXPECT_EQ(m_tip->FadeDurationMs(), 400);
     const DWORD shown = GetTickCount();
     m_tip->ShowAnimated();
     std::vector<Step> steps = Watch(8000);
