@@ -7,6 +7,7 @@
 #include "ApiAnswer.h"
 #include "ApiRequests.h"
 #include "FormBody.h"
+#include "ModuleLog.h"
 
 CApiRequest::CApiRequest(const char* endpoint) : m_endpoint(endpoint), m_helper(nullptr) {}
 
@@ -23,29 +24,60 @@ bool CApiRequest::Begin() {
     return true;
 }
 
-bool CApiRequest::SendAndRead(const std::string& body,
-                              const std::function<bool(const char* text, size_t length)>& read) {
-    if (!m_helper || body.empty()) return false;
-    const std::string address = m_apiBase + "pcapi/" + m_endpoint;
+std::string CApiRequest::Endpoint() const { return std::string("pcapi/") + m_endpoint; }
+
+ApiResult CApiRequest::SendAndRead(const std::string& body,
+                                   const std::function<bool(const char* text, size_t length)>& read) {
+    if (!m_helper) return ApiResult::Failed(ApiFailure::NoHelper);
+    // Only a body that FormatString could not make is empty.
+    if (body.empty()) return ApiResult::Failed(ApiFailure::BadAnswer);
+    const std::string address = m_apiBase + Endpoint();
     CRuvoBuff url, request, answer;
     url.SetValue(address.data(), static_cast<int>(address.size()));
     request.SetValue(body.data(), static_cast<int>(body.size()));
-    if (m_helper->SendRequest(url, request, answer, 1, 1) != 0) return false;
+    const int code = m_helper->SendRequest(url, request, answer, 1, 1);
+    // The helper's codes: an HTTP status the service answered with, or one
+    // of its own below zero (the exchange itself failed).
+    if (code != 0) return ApiResult::Failed(code >= 100 ? ApiFailure::HttpStatus : ApiFailure::Unreachable, code);
     const int length = answer.GetLen();
     const char* text = answer.GetBuff();
-    if (length > 0 && !text) return false;
-    return read(length > 0 ? text : "", length > 0 ? static_cast<size_t>(length) : 0);
+    if (length > 0 && !text) return ApiResult::Failed(ApiFailure::BadAnswer);
+    if (!read(length > 0 ? text : "", length > 0 ? static_cast<size_t>(length) : 0))
+        return ApiResult::Failed(ApiFailure::BadAnswer);
+    return ApiResult::Done();
 }
 
-bool CApiRequest::Send(const std::string& body, Json::Value& data) {
-    return SendAndRead(body, [&data](const char* text, size_t length) {
+ApiResult CApiRequest::Send(const std::string& body, Json::Value& data) {
+    int rs = 1;
+    const ApiResult sent = SendAndRead(body, [&](const char* text, size_t length) {
         // Refused before it is copied: it would not be read anyway.
         if (length > kMaxAnswerBytes) return false;
         ApiAnswer envelope;
-        if (ParseApiAnswer(std::string(text, length), envelope) != 0 || envelope.rs != 1) return false;
+        if (ParseApiAnswer(std::string(text, length), envelope) != 0) return false;
+        rs = envelope.rs;
         data.swap(envelope.data);
         return true;
     });
+    if (sent.Ok() && rs != 1) {
+        data = Json::Value();
+        return ApiResult::Failed(ApiFailure::Refused);
+    }
+    return sent;
+}
+
+ApiResult RunApiRequest(const char* endpoint, const std::function<ApiResult(CApiRequest&)>& steps) {
+    ApiResult result;
+    try {
+        CApiRequest request(endpoint);
+        request.Begin();
+        result = steps(request);
+    } catch (...) {
+        // Out of memory while building the body or reading the answer: what
+        // was read is gone with the request, the caller sees a failure.
+        result = ApiResult::Failed(ApiFailure::BadAnswer);
+    }
+    if (!result.Ok()) LogError(ApiFailureLine(("pcapi/" + std::string(endpoint)).c_str(), result));
+    return result;
 }
 
 namespace {

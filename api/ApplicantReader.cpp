@@ -206,15 +206,15 @@ public:
         int rs = -1;
         if (!ReadIntValue(m_rs.value, rs) || rs != 1) return ApplyListOutcome::Refused;
         if (m_data == DataMissing || m_data == DataNull) return ApplyListOutcome::Read;
-        if (m_data == DataOther) return ApplyListOutcome::Refused;
+        if (m_data == DataOther) return ApplyListOutcome::Unreadable;
         int count = 0;
-        if (m_count.kind == HeldValue::Composite) return ApplyListOutcome::Refused;
+        if (m_count.kind == HeldValue::Composite) return ApplyListOutcome::Unreadable;
         if (m_count.kind == HeldValue::Scalar) {
             std::string text;
-            if (!ReadTextValue(m_count.value, text) || !LeadingNumber(text, count)) return ApplyListOutcome::Refused;
+            if (!ReadTextValue(m_count.value, text) || !LeadingNumber(text, count)) return ApplyListOutcome::Unreadable;
         }
         if (count < 0 || !m_listIsArray) return ApplyListOutcome::Read;
-        if (m_list->Failed()) return ApplyListOutcome::Refused;
+        if (m_list->Failed()) return ApplyListOutcome::Unreadable;
         list = m_list.get();
         return ApplyListOutcome::Read;
     }

@@ -17,9 +17,10 @@
 typedef std::string (*ApplicantTextConversion)(const std::string& utf8);
 
 enum class ApplyListOutcome {
-    NotJson,  // the text does not parse
-    Refused,  // "rs" is not 1, or a field of the payload or of an entry cannot be read
-    Read,     // records (perhaps none) handed out
+    NotJson,     // the text does not parse
+    Refused,     // "rs" is not 1
+    Unreadable,  // a field of the payload or of an entry cannot be read
+    Read,        // records (perhaps none) handed out
 };
 
 // Reads a whole refresh answer: the envelope ("rs" 1 or the refresh fails),

@@ -4,11 +4,9 @@
 #include "FormatString.h"
 #include "ModuleLog.h"
 
-void ChildVideoWindowInfo(const PlacementReport& r) {
-    try {
-        CApiRequest request("childvideowindowinfo.php");
+ApiResult ChildVideoWindowInfo(const PlacementReport& r) {
+    return RunApiRequest("childvideowindowinfo.php", [&](CApiRequest& request) {
         // Without the helper the body is still logged; sending it then fails.
-        request.Begin();
         const std::string body = FormatString(
             "tavrel_id=%s&video_id=%s&location_in_parent_x=%d&location_in_parent_y=%d"
             "&window_width=%d&window_height=%d&shear_origin_x=%d&shear_origin_y=%d"
@@ -17,11 +15,14 @@ void ChildVideoWindowInfo(const PlacementReport& r) {
             r.shearY, r.shearWidth, r.shearHeight, r.baseWidth, r.baseHeight);
         LogLine(body);
         Json::Value data;
-        if (!request.Send(body, data)) return;
+        const ApiResult sent = request.Send(body, data);
+        if (!sent.Ok()) return sent;
 
         CFieldReader fields(data);
         const int result = fields.TextNumber("result", "");
-        if (fields.Ok() && result == 0) LogLine(std::wstring(L"error 设置窗口位置错误"));
-    } catch (...) {
-    }
+        if (!fields.Ok()) return ApiResult::Failed(ApiFailure::BadAnswer);
+        // Taken by the exchange, not by the service: its own line, not a failure of the request.
+        if (result == 0) LogLine(std::wstring(L"error 设置窗口位置错误"));
+        return ApiResult::Done();
+    });
 }

@@ -35,15 +35,14 @@ void CLinkSession::NotifyApplicantChanged(const ApplicantRecord& record) {
 
 void CLinkSession::NotifyRequestResult(RequestOutcome outcome, const std::string& applicantId) {
     CScopedLock hold(m_mutex);
+    if (m_consoleWnd.load()) NotifyRequestResult(outcome, m_book.PayloadOf(applicantId));
+}
+
+void CLinkSession::NotifyRequestResult(RequestOutcome outcome, const ApplicantRecord& record) {
+    CScopedLock hold(m_mutex);
     const HWND window = m_consoleWnd.load();
     if (window) {
-        LinkPayloadHold payload(NewLinkPayload());
-        if (const ApplicantRecord* known = FindApplicant(applicantId)) {
-            *payload = *known;
-        } else {
-            payload->tavrel_id = applicantId;
-            payload->status = kQuit;
-        }
+        LinkPayloadHold payload(NewLinkPayload(record));
         if (PostMessageW(window, WM_LINK_REQUEST_RESULT, static_cast<WPARAM>(static_cast<int>(outcome)),
                          reinterpret_cast<LPARAM>(payload.get())))
             payload.release();  // the window's now

@@ -9,7 +9,7 @@
 #include "Truncate.h"
 
 int CLinkSession::MarkPlacementDirty() {
-    if (!m_childVideoOn.load()) return -1;
+    if (!m_switch.IsOn()) return -1;
     bool expected = false;
     // Marks made while a report is due and not yet taken merge into that report.
     return m_placementDirty.compare_exchange_strong(expected, true) ? 0 : -1;

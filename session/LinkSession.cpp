@@ -62,7 +62,6 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_thread(nullptr),
       m_stopping(false),
       m_workerInTask(false),
-      m_switchBusy(false),
       m_abandonSwitch(false),
       m_workerEnd(kWorkerRuns),
       m_holds(1),
@@ -73,31 +72,13 @@ CLinkSession::CLinkSession(ILinkSessionSource* source, ILinkClock* clock)
       m_switchThreadId(0),
       m_switchOffStarted(false),
       m_switchOffUnderWay(false),
-      m_switchPending(false),
-      m_switchWanted(false),
-      m_childVideoOn(false),
       m_placementDirty(false),
-      m_lastRefreshTick(0),
       m_resetCount(0),
-      m_statusRequestPending(false),
-      m_requestOperation(LinkOperation::Connect),
       m_consoleWnd(nullptr),
       m_source(source),
-      m_replaceWaiting(false),
-      m_lastVideoInfoTick(0),
-      m_childVideoState(kChildVideoUnknown),
-      m_lastSwitchTick(0),
-      m_following(false),
-      m_followExpectLive(false),
-      m_followStartTick(0),
-      m_followPolls(0),
-      m_listFollowing(false),
-      m_listFollowConnect(false),
-      m_listFollowStartTick(0),
-      m_listFollowRefreshes(0),
-      m_listFollowAfterPoll(false),
       m_clock(clock ? clock : SystemLinkClock()),
-      m_mergeDepth(0) {}
+      m_watch(m_clock),
+      m_switch(m_clock) {}
 
 CLinkSession::~CLinkSession() {
     // A worker left running would use the session after it is gone.
@@ -109,14 +90,6 @@ void CLinkSession::AddHold() { m_holds.fetch_add(1); }
 void CLinkSession::Release(CLinkSession* session) {
     if (session && session->m_holds.fetch_sub(1) == 1) delete session;
 }
-
-// A stored tick of 0 means "none yet": the task is due at once, also in the
-// first seconds after the counter wrapped.
-bool CLinkSession::PeriodPassed(DWORD sinceTick, DWORD periodMs) const {
-    return sinceTick == 0 || static_cast<DWORD>(m_clock->Tick() - sinceTick) >= periodMs;
-}
-
-bool CLinkSession::PeriodPassed(DWORD sinceTick) const { return PeriodPassed(sinceTick, kPeriodMs); }
 
 void CLinkSession::SetConsoleWindow(HWND window) {
     // Under the mutex the worker merges and posts, so what it posts after this
@@ -211,19 +184,19 @@ void CLinkSession::SendSwitchOff() {
         timer = nullptr;
 
     // A failed attempt of the worker counts: the next one waits its period.
-    DWORD last = m_lastSwitchTick.load();
+    DWORD last = m_switch.LastAttemptTick();
     bool confirmed = false;
     int switchState = 0;
     while (!m_abandonSwitch.load() && static_cast<DWORD>(m_clock->Tick() - m_switchOffStart) < kSwitchOffWaitMs) {
         m_switchOffUnderWay.store(true);
-        if (!PeriodPassed(last)) {
+        if (last != 0 && static_cast<DWORD>(m_clock->Tick() - last) < CChildVideoSwitch::kRetryPeriodMs) {
             m_clock->Sleep(kSwitchOffPollMs);
             continue;
         }
         if (OBSEX_GetRuvoPushing()) {
             int result = 0;
             switchState = 0;
-            if (ChildVideoControl(false, result, switchState) == 0 && result != 0) {
+            if (ChildVideoControl(false, result, switchState).Ok() && result != 0) {
                 confirmed = true;
                 break;
             }
@@ -243,15 +216,15 @@ void CLinkSession::SendSwitchOff() {
     // helper could not cut the exchange short) is as late as none.
     if (confirmed && !m_abandonSwitch.load() &&
         static_cast<DWORD>(m_clock->Tick() - m_switchOffStart) < kSwitchOffWaitMs) {
-        m_childVideoOn.store(switchState == kSwitchOn);
-        m_switchPending.store(false);
+        m_switch.Confirm(switchState);
+        m_switch.Done();
     } else {
         LogSwitchFailed();
     }
 }
 
 void CLinkSession::LogSwitchFailed() {
-    LogLine(std::wstring(L"双屏互动插件 控制：") + (m_switchWanted.load() ? L"1" : L"0") + L" 失败");
+    LogLine(std::wstring(L"双屏互动插件 控制：") + (m_switch.Wanted() ? L"1" : L"0") + L" 失败");
 }
 
 bool CLinkSession::StartHeldThread(XTHREAD procedure, HANDLE& thread, HMODULE& module) {
@@ -289,16 +262,15 @@ int CLinkSession::Stop() {
     // The feature may have been confirmed on just now, by a switch-on that was
     // still pending when the owner asked for the switch-off (which was dropped
     // then). The worker confirms before it clears the pending mark.
-    const bool pending = m_switchPending.load();
-    if (pending || (m_childVideoOn.load() && OBSEX_GetRuvoPushing())) {
+    const bool pending = m_switch.IsPending();
+    if (pending || (m_switch.IsOn() && OBSEX_GetRuvoPushing())) {
         if (!m_thread) {
             // Without a worker nothing was ever sent, and nothing can be now.
             LogSwitchFailed();
         } else {
             // A switch-on that may be on its way is followed by the switch-off,
             // so that the feature does not stay on for a source that is gone.
-            m_switchWanted.store(false);
-            m_switchPending.store(true);
+            m_switch.PendOff();
             g_switchOffsUnderWay.fetch_add(1);
             if (StartSwitchOffThread()) {
                 m_switchOffStarted = true;
@@ -344,13 +316,7 @@ void CLinkSession::EndWorker() {
 }
 
 void CLinkSession::RequestSwitch(bool on) {
-    const bool pushing = OBSEX_GetRuvoPushing();
-    if (!m_switchPending.load() && pushing && m_childVideoOn.load() != on) {
-        m_switchWanted.store(on);
-        m_switchPending.store(true);
-    } else if (!pushing) {
-        Reset();
-    }
+    if (m_switch.Request(on, OBSEX_GetRuvoPushing()) == CChildVideoSwitch::Asked::Reset) Reset();
 }
 
 void CLinkSession::Reset() {
@@ -360,43 +326,32 @@ void CLinkSession::Reset() {
     // Counted first: a refresh or a video-info poll under way must not bring
     // back, after the console is told below, what this forgets.
     ++m_resetCount;
-    m_childVideoState.store(kChildVideoUnknown);
+    m_watch.Reset();
     NotifySwitchChanged(false);
     NotifyGuestStream(false);
-    m_childOwnerId.clear();
-    m_childVideoOn.store(false);
+    m_switch.SetOff();
     ClearLists();
 }
 
 void CLinkSession::SwitchTask() {
-    if (!m_switchPending.load()) return;
     // One attempt at a time: at shutdown the switch-off thread takes over from
     // a worker that may be in the middle of one.
-    if (m_switchBusy.exchange(true)) return;
-    struct BusyEnd {
-        std::atomic<bool>& busy;
-        ~BusyEnd() { busy.store(false); }
-    } busyEnd{m_switchBusy};
+    if (!m_switch.IsPending() || !m_switch.BeginAttempt()) return;
+    struct AttemptEnd {
+        CChildVideoSwitch& part;
+        ~AttemptEnd() { part.EndAttempt(); }
+    } attemptEnd{m_switch};
 
-    const DWORD now = m_clock->Tick();
-    if (m_lastSwitchTick.load() > now) {
-        // The tick counter wrapped since the last attempt.
-        m_lastSwitchTick.store(0);
-        return;
-    }
-    if (!PeriodPassed(m_lastSwitchTick.load())) return;
-    // The switch-off of a source that went just before goes first.
-    if (m_switchWanted.load() && g_switchOffsUnderWay.load() > 0) return;
-    if (!OBSEX_GetRuvoPushing()) {
-        Reset();
-        m_lastSwitchTick.store(m_clock->Tick());
-        return;
+    switch (m_switch.Next(OBSEX_GetRuvoPushing(), g_switchOffsUnderWay.load() > 0)) {
+    case CChildVideoSwitch::Due::No: return;
+    case CChildVideoSwitch::Due::Reset: Reset(); return;
+    case CChildVideoSwitch::Due::Send: break;
     }
 
     int result = 0;
     int switchState = 0;
-    if (ChildVideoControl(m_switchWanted.load(), result, switchState) != 0 || result == 0) {
-        m_lastSwitchTick.store(m_clock->Tick());
+    if (!ChildVideoControl(m_switch.Wanted(), result, switchState).Ok() || result == 0) {
+        m_switch.AttemptFailed();
         return;
     }
     // Stopped meanwhile: the switch-off thread has the last word.
@@ -406,19 +361,18 @@ void CLinkSession::SwitchTask() {
         // As Reset: the console's announcement and the lists' clearing are one step.
         CScopedLock hold(m_mutex);
         // The service's answer is the confirmed state, whatever was asked for.
-        m_childVideoOn.store(switchState == kSwitchOn);
-        if (m_childVideoOn.load()) MarkPlacementDirty();
-        NotifySwitchChanged(m_childVideoOn.load());
-        m_lastRefreshTick = 0;
+        m_switch.Confirm(switchState);
+        if (m_switch.IsOn()) MarkPlacementDirty();
+        NotifySwitchChanged(m_switch.IsOn());
+        m_watch.RefreshNow();
         m_listCursor = ApplyListCursor();
         ClearLists();
     }
-    m_switchPending.store(false);
-    m_lastSwitchTick.store(0);
+    m_switch.Done();
 }
 
 void CLinkSession::ReplayTo() {
-    for (const auto& record : m_applicants) {
+    for (const auto& record : m_book.Records()) {
         if (record->status == kApplying) {
             NotifyApplicantChanged(*record);
         } else if (IsLinkedStatus(record->status)) {
@@ -430,5 +384,5 @@ void CLinkSession::ReplayTo() {
             NotifyApplicantChanged(*record);
         }
     }
-    if (m_childVideoState.load() == kChildVideoLive) NotifyGuestStream(true);
+    if (m_watch.State() == kChildVideoLive) NotifyGuestStream(true);
 }

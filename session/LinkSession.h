@@ -30,19 +30,23 @@
 #include <string>
 #include <vector>
 
-#include "ApplicantIndex.h"
+#include "ApplicantBook.h"
 #include "ApplicantRecord.h"
 #include "ApplyListCursor.h"
+#include "ChildVideoSwitch.h"
+#include "GuestStreamWatch.h"
 #include "LinkClock.h"
 #include "LinkCodes.h"
 #include "LinkSessionSource.h"
+#include "RequestSlot.h"
 
-// An applicant's id with the token the service returned when he was connected;
-// needed to disconnect him again.
-struct LinkToken {
-    std::string applicantId;
-    std::string token;
-};
+// The worker composes the session's parts, each of which owns its state and
+// is tested on its own: the applicant book (ApplicantBook.h), the request slot
+// (RequestSlot.h), the guest stream watch (GuestStreamWatch.h) and the
+// child-video switch (ChildVideoSwitch.h). Its pass runs, in this order, the
+// switch, the status request, the placement report, the list refresh and the
+// video-info poll; the session does the exchanges and the posts the parts
+// decide on.
 
 class CLinkSession {
 public:
@@ -117,25 +121,27 @@ public:
     // next pass asks the service again.
     void OnGuestStreamLost();
 
-    // ------------------------------------------------ state, for the console and tests
+    // ------------------------------------------------ state, for the owner and the console
 
     bool IsRunning() const { return m_running.load(); }
-    bool IsChildVideoOn() const { return m_childVideoOn.load(); }
-    bool IsSwitchPending() const { return m_switchPending.load(); }
-    bool IsStatusRequestPending() const { return m_statusRequestPending.load(); }
+    bool IsChildVideoOn() const { return m_switch.IsOn(); }
+    bool IsSwitchPending() const { return m_switch.IsPending(); }
+    bool IsStatusRequestPending() const { return m_slot.IsPending(); }
     // The guest stream's state as last heard from the service (a ChildVideoState;
     // kChildVideoUnknown until the first video-info answer and after a Reset).
-    int ChildVideoState() const { return m_childVideoState.load(); }
+    int ChildVideoState() const { return m_watch.State(); }
     // Copies of the applicant records, in list order.
     std::vector<ApplicantRecord> CopyApplicants();
 
-    // ------------------------------------------------ the worker's tasks
-    // Run by the worker thread in this order on every pass. Public so that a
-    // caller that drives the session without its worker (a test, a tool) can run
-    // a pass itself; never call them while the worker runs.
+private:
+    // A test drives the worker's pass, or one of its tasks, on its own thread
+    // for a session whose worker it never started (tests/session).
+    friend struct LinkSessionPasses;
 
     static DWORD STDCALL ThreadProc(LPVOID param);
     DWORD Run();
+    // The worker's pass: the tasks in their order, each entered only while
+    // Stop has not begun.
     void RunPass();
     void SwitchTask();
     void StatusRequestTask();
@@ -143,34 +149,21 @@ public:
     void RefreshTask();
     void VideoInfoTask();
 
-    // Folds a fetched list into the applicant list (the records stay the caller's)
-    // and tells the console about every new or changed applicant.
+    // Folds a fetched list into the book and tells the console about every
+    // new or changed applicant (and a confirmation), all under the mutex.
     void MergeApplicants(const ApplicantList& fetched);
-
-    // ------------------------------------------------ the lists
-
-    // The applicant with that id, or null. Only for the worker's own tasks or a
-    // caller driving the session without its worker: the record may go as soon
-    // as the worker merges again. Others use CopyApplicants.
-    ApplicantRecord* FindApplicant(const std::string& id);
-    // Deletes the applicant's record and his token; same rule as FindApplicant.
-    void RemoveApplicant(const std::string& id);
     // Deletes every record and token; takes the mutex itself.
     void ClearLists();
     // The token kept for an applicant, empty when there is none.
     std::string TokenOf(const std::string& id);
 
-private:
-    // Of the polls, and of the retries of a failed switch.
-    static constexpr DWORD kPeriodMs = 5000;
-
     // ------------------------------------------------ notifications (LinkNotify.cpp)
     void NotifySwitchChanged(bool on);
     void NotifyApplicantChanged(const ApplicantRecord& record);
     void NotifyRequestResult(RequestOutcome outcome, const std::string& applicantId);
+    void NotifyRequestResult(RequestOutcome outcome, const ApplicantRecord& payload);
     void NotifyGuestStream(bool open);
 
-    bool PeriodPassed(DWORD sinceTick, DWORD periodMs) const;
     // The worker's way into each task: false once Stop has begun. The mark set
     // meanwhile tells Stop that the worker may be inside an exchange.
     bool EnterWorkerTask();
@@ -178,7 +171,7 @@ private:
     static DWORD STDCALL SwitchOffProc(LPVOID param);
     bool StartSwitchOffThread();
     // The switch-off thread's work: the switch-off within the allowance
-    // counted from m_switchOffStart, with the retry period of the switch task.
+    // counted from m_switchOffStart, with the retry period of the switch.
     void SendSwitchOff();
     static VOID CALLBACK CutSwitchOff(PVOID param, BOOLEAN);
     void LogSwitchFailed();
@@ -191,20 +184,8 @@ private:
     // Starts `procedure` on a thread of its own that holds the session and the
     // module (both let go again when the thread cannot be made).
     bool StartHeldThread(XTHREAD procedure, HANDLE& thread, HMODULE& module);
-    bool PeriodPassed(DWORD sinceTick) const;
-    // The quick video-info polls after a link change (LinkApplicants.cpp).
-    void StartFastFollow(bool expectLive);
-    void EndFastFollow(const wchar_t* why, bool backToPeriod);
-    // The quick list refreshes after a link change (LinkApplicants.cpp).
-    void StartListFollow(const std::string& applicantId, bool connect);
-    void EndListFollow(const std::wstring& why, bool backToPeriod);
     // Tells a newly attached console what the session knows; m_mutex held.
     void ReplayTo();
-    void StoreToken(const std::string& id, const std::string& token);
-    void ForgetApplicant(const CApplicantIndex::Probe& found, const std::string& id);
-    void CompactApplicants();
-    void DeleteAllRecords();
-    std::string ChildOwnerId();
 
     // Flags that hand work between threads are atomics: a producer writes the
     // data that goes with a flag before it sets it, only the worker clears it.
@@ -215,7 +196,6 @@ private:
     // thread.
     std::atomic<bool> m_stopping;
     std::atomic<bool> m_workerInTask;
-    std::atomic<bool> m_switchBusy;     // an attempt of the switch is under way
     std::atomic<bool> m_abandonSwitch;  // the switch-off's allowance is up
     // How the worker's end is settled between the worker and Stop (WorkerEnd in
     // LinkSession.cpp): the one that comes second gives back the worker's hold,
@@ -235,70 +215,25 @@ private:
     // The switch-off thread is about to make its first attempt, or has decided
     // that none goes out now.
     std::atomic<bool> m_switchOffUnderWay;
-    std::atomic<bool> m_switchPending;
-    std::atomic<bool> m_switchWanted;
-    std::atomic<bool> m_childVideoOn;
-    std::string m_playUrl;  // under m_mutex
     std::atomic<bool> m_placementDirty;
-    std::atomic<DWORD> m_lastRefreshTick;
     // The refresh's cursor (its updateTime is the last stamp read); the
     // worker's own, back to the start after every confirmed switch.
     ApplyListCursor m_listCursor;
-    // In order of first appearance. Each record keeps its address while it is
-    // listed: the index below points at it.
-    std::vector<std::unique_ptr<ApplicantRecord>> m_applicants;
-    std::vector<LinkToken> m_tokens;
-    // Re-entrant; guards the lists, their index, the strings that several
-    // threads read, the source pointer and the posts. Made and closed with the
-    // session, so every caller, with or without the worker, locks the same one.
+    // Re-entrant; guards the book, the source pointer and the posts, so that
+    // what a console is told and what the session holds change in one step.
+    // Made and closed with the session, so every caller, with or without the
+    // worker, locks the same one.
     CHostMutex m_mutex;
     // Counts the Resets; under m_mutex. An answer asked for before a Reset
     // is not folded in after it.
     unsigned m_resetCount;
-    std::atomic<bool> m_statusRequestPending;
-    std::string m_requestApplicantId;  // under m_mutex: a confirmation reads it any time
-    LinkOperation m_requestOperation;
     std::atomic<HWND> m_consoleWnd;  // written under m_mutex
     ILinkSessionSource* m_source;    // under m_mutex; null once stopped
-    std::string m_childOwnerId;      // under m_mutex
-    std::string m_replacedGuestId;   // worker only
-    std::atomic<bool> m_replaceWaiting;
-    std::string m_acceptedApplicantId;  // worker only
-    std::atomic<DWORD> m_lastVideoInfoTick;
-    std::atomic<int> m_childVideoState;  // a ChildVideoState, or what else the service said
-    // Of the last failed attempt; written by the holder of m_switchBusy, read
-    // by the switch-off thread, which keeps the retry period from it.
-    std::atomic<DWORD> m_lastSwitchTick;
-
-    // After a connect or disconnect the service accepted, the guest's stream
-    // starts or ends within a second or so; the 5000 ms poll alone would leave
-    // the streamer waiting for it. So the video info is polled every 500 ms
-    // until the state has changed that way or 10000 ms have passed. Worker only.
-    bool m_following;
-    bool m_followExpectLive;  // waiting for kChildVideoLive, else for anything but it
-    DWORD m_followStartTick;
-    int m_followPolls;
-
-    // Likewise the applicant list after such a change: the row of a connected
-    // guest would say "正在接入" for up to 5000 ms, and a disconnected one stay.
-    // Refreshed every 500 ms until the applicant's listed status shows the
-    // change or 10000 ms have passed. Worker only.
-    bool m_listFollowing;
-    bool m_listFollowConnect;  // waiting for any new status, else for one that is not linked
-    std::string m_listFollowId;
-    DWORD m_listFollowStartTick;
-    int m_listFollowRefreshes;
-    // The first quick refresh goes out in the pass after the request, so that
-    // the video-info poll of the request's own pass comes first: the guest's
-    // picture then waits for no list.
-    bool m_listFollowAfterPoll;
-
     ILinkClock* m_clock;
-    // Beside the ordered list, so that a refresh of many applicants is merged in
-    // linear time: id -> record (only records still in the list), and the
-    // records removed during the current merge, erased from the list in one
-    // sweep at its end instead of one search each.
-    CApplicantIndex m_index;
-    std::vector<ApplicantRecord*> m_removed;  // still in m_applicants, which owns them
-    int m_mergeDepth;
+
+    // The parts.
+    CApplicantBook m_book;  // under m_mutex
+    CRequestSlot m_slot;    // queued from the console's thread, run by the worker
+    CGuestStreamWatch m_watch;
+    CChildVideoSwitch m_switch;
 };

@@ -1,39 +1,43 @@
 // The requests to the platform's web service. Each goes through the host's
 // helper library (gm_RuvoNTHelp), blocks its calling thread for as long as the
 // exchange lasts, keeps no state and may be called from several threads at once.
-// Functions that return int answer 0 for success and -1 for any failure and write
-// their out-parameters only on success. None of them throws.
+// Each answers an ApiResult: done, or what failed (ApiResult.h; Code() gives
+// the plain 0 or -1), writes its out-parameters only when done, and logs a
+// failure once, naming its endpoint. None of them throws.
 #pragma once
 
 #include <string>
 
+#include "ApiResult.h"
 #include "ApplicantRecord.h"
 #include "ApplyListCursor.h"
 
 // Switches the live video's child-video feature on or off ("switch" 1 or 2).
 // result: non-zero when the service applied the change. switchState: 1 on,
 // anything else off.
-int ChildVideoControl(bool on, int& result, int& switchState);
+ApiResult ChildVideoControl(bool on, int& result, int& switchState);
 
 // Fetches the applicants that changed since the cursor (0 on the first poll).
 // Appends one new record per entry, in the answer's order, at most
 // kMaxApplicantEntries of them (the rest follow on the next polls); the caller
 // passes `list` empty and owns what is added. On success the cursor moves on
 // to where the next poll starts (ApplyListCursor.h says how); any failure
-// leaves the list empty and the cursor as it was.
-void RefreshApplyList(ApplyListCursor& cursor, ApplicantList& list);
+// leaves the list empty and the cursor as it was; the result tells it from an
+// answer without changes.
+ApiResult RefreshApplyList(ApplyListCursor& cursor, ApplicantList& list);
 // One poll from a bare stamp (the cursor's updateTime), for callers that keep
 // no cursor of their own.
-void RefreshApplyList(int lastRequestUpdateTime, ApplicantList& list);
+ApiResult RefreshApplyList(int lastRequestUpdateTime, ApplicantList& list);
 
 // Connects (operation 1) or disconnects (operation 3) an applicant. result:
 // non-zero when the service made the change; tokenOut: the token the service
 // returned. Logs the body with the token masked.
-int ModifyApplyStatus(int operation, int& result, std::string& tokenOut, std::string applyTavrelId, std::string token);
+ApiResult ModifyApplyStatus(int operation, int& result, std::string& tokenOut, std::string applyTavrelId,
+                            std::string token);
 
 // The live video's second stream: childVideo 2 when a guest's stream is live,
 // its play address and the guest's tavrel_id (both UTF-8 as sent).
-int GetVideoInfo(std::string& childVideoUrl, int& childVideo, std::string& childOwner);
+ApiResult GetVideoInfo(std::string& childVideoUrl, int& childVideo, std::string& childOwner);
 
 // The ten values of the guest picture's placement report, in pixels of the
 // host's output frame, in the order the body sends them.
@@ -52,7 +56,7 @@ struct PlacementReport {
 
 // Reports the guest picture's placement and crop.
 // Logs the body; logs "error 设置窗口位置错误" when the service did not take it.
-void ChildVideoWindowInfo(const PlacementReport& report);
+ApiResult ChildVideoWindowInfo(const PlacementReport& report);
 
 // One text of the helper's "videoPluginClass" configuration, e.g. "helpUrl";
 // empty when none is configured or it cannot be read. Never fails.

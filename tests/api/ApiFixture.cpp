@@ -4,6 +4,8 @@
 
 #include <OBSApiControl.h>
 
+#include "ModuleLog.h"
+
 #include "TestPaths.h"
 #include <TavrelHelpControl.h>
 
@@ -15,6 +17,22 @@ CLoopbackServer& Server() {
 }
 
 std::vector<std::wstring> LogLines() { return OBSControl::GetLogLines(); }
+
+namespace {
+
+std::vector<std::wstring> LinesThatAreTheModules(bool modules) {
+    std::vector<std::wstring> out;
+    const std::wstring prefix = kModuleLogPrefix;
+    for (const std::wstring& line : LogLines())
+        if ((line.compare(0, prefix.size(), prefix) == 0) == modules) out.push_back(line);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::wstring> FixedLines() { return LinesThatAreTheModules(false); }
+
+std::vector<std::wstring> ModuleLines() { return LinesThatAreTheModules(true); }
 
 void ApiTest::SetUp() {
     const std::wstring settings = testing_support::WriteTempFile(

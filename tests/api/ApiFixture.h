@@ -16,6 +16,10 @@ CLoopbackServer& Server();
 
 // Every log line written since the test began.
 std::vector<std::wstring> LogLines();
+// Of those, the lines whose whole text is fixed (bodies, "error ..." texts),
+// and the module's own (a request's failure line among them).
+std::vector<std::wstring> FixedLines();
+std::vector<std::wstring> ModuleLines();
 
 class ApiTest : public ::testing::Test {
 protected:

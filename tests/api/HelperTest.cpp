@@ -239,7 +239,7 @@ TEST_F(ApiTest, ConcurrentRequestsEachGetTheirOwnAnswer) {
                 const std::string id = "u" + std::to_string(t) + "x" + std::to_string(i);
                 int result = 0;
                 std::string token;
-                if (ModifyApplyStatus(1, result, token, id, "") != 0) ++failed;
+                if (ModifyApplyStatus(1, result, token, id, "").Code() != 0) ++failed;
                 else if (token != "tok-" + id || result != 1) ++wrong;
             }
         });
@@ -323,7 +323,7 @@ TEST_F(SettingsFileTest, MissingOrBrokenFileLeavesEmptyValuesAndSaysSoOnce) {
         EXPECT_THAT(lines[0], HasSubstr(path));
         // Still usable: a request goes nowhere and fails like any other.
         int result = 5, state = 6;
-        EXPECT_EQ(ChildVideoControl(true, result, state), -1);
+        EXPECT_EQ(ChildVideoControl(true, result, state).Code(), -1);
         EXPECT_EQ(result, 5);
         DeleteFileW(path.c_str());
     }

@@ -41,7 +41,7 @@ TEST_F(ApiTest, TextRule) {
         Serve("getvideoinfo.php", R"({"rs":1,"data":)" + data + "}}");
         std::string url = "untouched", owner = "untouched";
         int childVideo = 1;
-        const int ret = GetVideoInfo(url, childVideo, owner);
+        const int ret = GetVideoInfo(url, childVideo, owner).Code();
         if (c.text) {
             EXPECT_EQ(ret, 0);
             EXPECT_EQ(url, c.text);
@@ -122,7 +122,7 @@ TEST_F(ApiTest, TextThenNumberRule) {
         Serve("getvideoinfo.php", R"({"rs":1,"data":)" + data + "}}");
         std::string url = "untouched", owner = "untouched";
         int childVideo = 55;
-        const int ret = GetVideoInfo(url, childVideo, owner);
+        const int ret = GetVideoInfo(url, childVideo, owner).Code();
         if (c.value == kFails) {
             EXPECT_EQ(ret, -1);
             EXPECT_EQ(childVideo, 55);
@@ -179,7 +179,7 @@ TEST_F(ApiTest, Envelope) {
         SCOPED_TRACE(c.answer.substr(0, 80));
         Serve("childvideocontrol.php", c.answer);
         int result = 77, state = 88;
-        EXPECT_EQ(ChildVideoControl(true, result, state), c.ret);
+        EXPECT_EQ(ChildVideoControl(true, result, state).Code(), c.ret);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(state, c.state);
     }
@@ -212,7 +212,7 @@ TEST_F(ApiTest, AnswerBounds) {
         SCOPED_TRACE(c.name);
         Serve("childvideocontrol.php", c.answer);
         int result = 77, state = 88;
-        EXPECT_EQ(ChildVideoControl(true, result, state), c.ret);
+        EXPECT_EQ(ChildVideoControl(true, result, state).Code(), c.ret);
         EXPECT_EQ(result, c.ret == 0 ? 1 : 77);
         EXPECT_EQ(state, c.ret == 0 ? 1 : 88);
     }

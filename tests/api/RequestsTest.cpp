@@ -34,7 +34,7 @@ TEST_F(ChildVideoControlTest, SendsSwitchOneForOnAndTwoForOff) {
     for (bool on : {true, false}) {
         Server().ClearRequests();
         int result = 0, state = 0;
-        ASSERT_EQ(ChildVideoControl(on, result, state), 0);
+        ASSERT_EQ(ChildVideoControl(on, result, state).Code(), 0);
         const RecordedRequest request = OnlyRequest();
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.path, "/pcapi/childvideocontrol.php");
@@ -61,12 +61,14 @@ TEST_F(ChildVideoControlTest, AnswersGiveResultAndSwitchOrLeaveThemAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Serve("childvideocontrol.php", c.answer);
+        OBSControl::ClearLogLines();
         int result = 77, state = 88;
-        EXPECT_EQ(ChildVideoControl(true, result, state), c.ret);
+        EXPECT_EQ(ChildVideoControl(true, result, state).Code(), c.ret);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(state, c.state);
+        EXPECT_THAT(FixedLines(), IsEmpty());
+        EXPECT_EQ(ModuleLines().size(), c.ret == 0 ? 0u : 1u) << "a failure's one line";
     }
-    EXPECT_THAT(LogLines(), IsEmpty());
 }
 
 class RefreshApplyListTest : public ApiTest {
@@ -359,7 +361,7 @@ TEST_F(ModifyApplyStatusTest, SendsOperationApplicantAndTokenAndLogsTheBodyMaske
         OBSControl::ClearLogLines();
         int result = 0;
         std::string token;
-        ASSERT_EQ(ModifyApplyStatus(c.operation, result, token, c.applicant, c.token), 0);
+        ASSERT_EQ(ModifyApplyStatus(c.operation, result, token, c.applicant, c.token).Code(), 0);
         const RecordedRequest request = OnlyRequest();
         EXPECT_EQ(request.path, "/pcapi/modifyapplystatus.php");
         EXPECT_EQ(request.contentType, kForm);
@@ -390,10 +392,11 @@ TEST_F(ModifyApplyStatusTest, AnswersGiveResultAndTokenOrLeaveThemAlone) {
         OBSControl::ClearLogLines();
         int result = 77;
         std::string token = "before";
-        EXPECT_EQ(ModifyApplyStatus(1, result, token, "30003", ""), c.ret);
+        EXPECT_EQ(ModifyApplyStatus(1, result, token, "30003", "").Code(), c.ret);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(token, c.token);
-        EXPECT_EQ(LogLines().size(), 1u);  // the body line, whatever the answer
+        EXPECT_EQ(FixedLines().size(), 1u);  // the body line, whatever the answer
+        EXPECT_EQ(ModuleLines().size(), c.ret == 0 ? 0u : 1u) << "a failure's one line";
     }
 }
 
@@ -403,7 +406,7 @@ TEST_F(GetVideoInfoTest, SendsIdentityOnly) {
     Serve("getvideoinfo.php", R"({"rs":1,"data":{}})");
     std::string url, owner;
     int childVideo = 1;
-    ASSERT_EQ(GetVideoInfo(url, childVideo, owner), 0);
+    ASSERT_EQ(GetVideoInfo(url, childVideo, owner).Code(), 0);
     const RecordedRequest request = OnlyRequest();
     EXPECT_EQ(request.path, "/pcapi/getvideoinfo.php");
     EXPECT_EQ(request.contentType, kForm);
@@ -434,14 +437,16 @@ TEST_F(GetVideoInfoTest, AnswersGiveTheGuestStreamOrLeaveItAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Serve("getvideoinfo.php", c.answer);
+        OBSControl::ClearLogLines();
         std::string url = "keep-url", owner = "keep-owner";
         int childVideo = 1;
-        EXPECT_EQ(GetVideoInfo(url, childVideo, owner), c.ret);
+        EXPECT_EQ(GetVideoInfo(url, childVideo, owner).Code(), c.ret);
         EXPECT_EQ(url, c.url);
         EXPECT_EQ(childVideo, c.childVideo);
         EXPECT_EQ(owner, c.owner);
+        EXPECT_THAT(FixedLines(), IsEmpty());
+        EXPECT_EQ(ModuleLines().size(), c.ret == 0 ? 0u : 1u) << "a failure's one line";
     }
-    EXPECT_THAT(LogLines(), IsEmpty());
 }
 
 class ChildVideoWindowInfoTest : public ApiTest {};
@@ -469,23 +474,25 @@ TEST_F(ChildVideoWindowInfoTest, LogsTheRefusalOnlyWhenTheServiceAnsweredWithout
     struct Case {
         const char* answer;
         bool refusalLogged;
+        bool failed;  // the request itself: its one failure line
     } cases[] = {
-        {R"({"rs":1,"data":{"result":"1"}})", false},
-        {R"({"rs":1,"data":{"result":1}})", false},
-        {R"({"rs":1,"data":{"result":"0"}})", true},
-        {R"({"rs":1,"data":{}})", true},
-        {R"({"rs":1})", true},
-        {R"({"rs":0,"data":{"result":"0"}})", false},
-        {R"({"rs":0,"data":{"result":"1"}})", false},
-        {R"({"rs":1,"data":{"result":[0]}})", false},
+        {R"({"rs":1,"data":{"result":"1"}})", false, false},
+        {R"({"rs":1,"data":{"result":1}})", false, false},
+        {R"({"rs":1,"data":{"result":"0"}})", true, false},
+        {R"({"rs":1,"data":{}})", true, false},
+        {R"({"rs":1})", true, false},
+        {R"({"rs":0,"data":{"result":"0"}})", false, true},
+        {R"({"rs":0,"data":{"result":"1"}})", false, true},
+        {R"({"rs":1,"data":{"result":[0]}})", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Serve("childvideowindowinfo.php", c.answer);
         OBSControl::ClearLogLines();
-        ChildVideoWindowInfo({0, 0, 2, 2, 0, 0, 0, 0, 2, 2});
-        if (c.refusalLogged) EXPECT_THAT(LogLines(), ElementsAre(body, refused));
-        else EXPECT_THAT(LogLines(), ElementsAre(body));
+        EXPECT_EQ(ChildVideoWindowInfo({0, 0, 2, 2, 0, 0, 0, 0, 2, 2}).Code(), c.failed ? -1 : 0);
+        if (c.refusalLogged) EXPECT_THAT(FixedLines(), ElementsAre(body, refused));
+        else EXPECT_THAT(FixedLines(), ElementsAre(body));
+        EXPECT_EQ(ModuleLines().size(), c.failed ? 1u : 0u);
     }
 }
 

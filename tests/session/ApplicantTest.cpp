@@ -1,6 +1,7 @@
-// The applicant list merge, the refresh cursor, the one-slot status request
-// (with the replacement of a live guest) and the guest stream poll. The tasks
-// run on the test thread here, one call at a time, against the scripted service.
+// The applicant book's merge, driven directly; then, through the worker's
+// tasks run on the test thread one call at a time against the scripted
+// service, the refresh cursor, the one-slot status request (with the
+// replacement of a live guest) and the guest stream poll.
 #include "SessionFixture.h"
 
 #include <OBSApiControl.h>
@@ -17,10 +18,29 @@ const char kModify[] = "modifyapplystatus.php";
 const char kRefresh[] = "refreshapplylist.php";
 const char kVideoInfo[] = "getvideoinfo.php";
 
-std::vector<std::string> ListOf(CLinkSession& session) {
+std::vector<std::string> ListOf(const std::vector<ApplicantRecord>& records) {
     std::vector<std::string> out;
-    for (const ApplicantRecord& r : session.CopyApplicants())
+    for (const ApplicantRecord& r : records)
         out.push_back(r.tavrel_id + ":" + StatusName(r.status) + ":" + r.user_nickname);
+    return out;
+}
+
+std::vector<std::string> ListOf(CLinkSession& session) { return ListOf(session.CopyApplicants()); }
+
+std::string Named(const ApplicantRecord& r) { return r.tavrel_id + ":" + StatusName(r.status); }
+
+// A merge's changes as the console is told of them, in order, written as the
+// session tests write the messages.
+std::vector<std::string> Told(const MergeResult& merged) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < merged.changes.size(); ++i) {
+        const ApplicantChange& change = merged.changes[i];
+        if (change.reapplied) out.push_back("applicant:" + change.entry->tavrel_id + ":" + StatusName(kQuit));
+        if (i == merged.confirmedAt)
+            out.push_back(std::string(merged.outcome == RequestOutcome::Done ? "result(done):" : "result(declined):") +
+                          Named(merged.confirmation));
+        out.push_back("applicant:" + Named(*change.entry));
+    }
     return out;
 }
 
@@ -37,21 +57,20 @@ struct MergeCase {
     std::vector<std::string> listAfter;  // id:status:nickname, in list order
 };
 
-class MergeTest : public SessionTest, public ::testing::WithParamInterface<MergeCase> {};
+class MergeTest : public ::testing::TestWithParam<MergeCase> {};
 
-TEST_P(MergeTest, FoldsTheFetchedListIntoTheSessionList) {
+TEST_P(MergeTest, FoldsTheFetchedListIntoTheBook) {
     const MergeCase& c = GetParam();
-    MakeSession();
-    SwitchOn();
-    m_session->MergeApplicants(CFetchedList(c.known).List());
-    m_window->Pump();
-    m_window->Clear();
-    if (*c.accepted) AcceptConnect(c.accepted, "token-accepted");
+    CApplicantBook book;
+    CFetchedList known(c.known);
+    book.Merge(known.List(), "", "");
+    // The changes point into the fetched list, which stays the caller's.
+    CFetchedList fetched(c.fetched);
+    // The applicant whose connect was accepted is also the slot's.
+    const MergeResult merged = book.Merge(fetched.List(), c.accepted, c.accepted);
 
-    m_session->MergeApplicants(CFetchedList(c.fetched).List());
-
-    EXPECT_THAT(Received(), ElementsAreArray(c.messages));
-    EXPECT_THAT(ListOf(*m_session), ElementsAreArray(c.listAfter));
+    EXPECT_THAT(Told(merged), ElementsAreArray(c.messages));
+    EXPECT_THAT(ListOf(book.Copy()), ElementsAreArray(c.listAfter));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,15 +147,39 @@ INSTANTIATE_TEST_SUITE_P(
                   {"A:applying:a", "C:applying:c", "D:applying:d", "B:applying:b2"}}),
     [](const ::testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
 
-TEST_F(SessionTest, ConfirmationIsBuiltForTheNewerRequestInTheSlot) {
-    MakeSession();
-    SwitchOn();
-    AcceptConnect("A", "token-a");
-    ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "B"), 0);  // queued, not yet sent
-
+TEST(ApplicantBookTest, ConfirmationIsBuiltForTheNewerRequestInTheSlot) {
+    // A's connect awaits his listing; B's disconnect is queued, not yet sent.
+    CApplicantBook book;
     CFetchedList fetched({{"A", kLinked, 2, "a"}});
-    m_session->MergeApplicants(fetched.List());
-    EXPECT_THAT(Received(), ElementsAre("result(done):B:quit", "applicant:A:linked"));
+    EXPECT_THAT(Told(book.Merge(fetched.List(), "A", "B")), ElementsAre("result(done):B:quit", "applicant:A:linked"));
+}
+
+// The confirmation carries the slot's applicant as the book holds him at that
+// point of the merge: a later entry of the same answer does not change it.
+TEST(ApplicantBookTest, ConfirmationCarriesTheRecordAsItStandsThen) {
+    CApplicantBook book;
+    CFetchedList fetched({{"A", kLinked, 2, "a"}, {"B", kApplying, 2, "b"}});
+    EXPECT_THAT(Told(book.Merge(fetched.List(), "A", "B")),
+                ElementsAre("result(done):B:quit", "applicant:A:linked", "applicant:B:applying"));
+}
+
+TEST(ApplicantBookTest, TokensGoWithTheirRecordsAndMergingPostsNothing) {
+    CApplicantBook book;
+    CFetchedList linked({{"A", kLinked, 1, "a"}, {"B", kLinked, 1, "b"}});
+    book.Merge(linked.List(), "", "");
+    book.StoreToken("A", "tok-A");
+    book.StoreToken("B", "tok-B");
+    book.StoreToken("A", "tok-A2");
+    EXPECT_EQ(book.TokenOf("A"), "tok-A2");
+    CFetchedList left({{"A", kLeftLink, 2, "a"}});
+    book.Merge(left.List(), "", "");
+    EXPECT_EQ(book.TokenOf("A"), "");
+    EXPECT_EQ(book.TokenOf("B"), "tok-B");
+    EXPECT_EQ(book.Find("A"), nullptr);
+    book.Remove("B");
+    EXPECT_EQ(book.TokenOf("B"), "");
+    EXPECT_EQ(book.Size(), 0u);
+    EXPECT_EQ(Named(book.PayloadOf("B")), "B:quit");
 }
 
 // ------------------------------------------------ refresh
@@ -145,8 +188,8 @@ TEST_F(SessionTest, RefreshCursorIsTheLastEntrysStampAndPayloadsAreDeepCopies) {
     MakeSession();
     SwitchOn();
     Service().Answer(kRefresh, answers::ApplyList({{"A", kApplying, 99, "a"}, {"", kApplying, 77, ""}}));
-    m_session->RefreshTask();
-    m_session->RefreshTask();  // within the period: nothing
+    LinkSessionPasses::RefreshTask(*m_session);
+    LinkSessionPasses::RefreshTask(*m_session);  // within the period: nothing
 
     auto refreshes = Service().Requests(kRefresh);
     ASSERT_EQ(refreshes.size(), 1u);
@@ -164,10 +207,10 @@ TEST_F(SessionTest, RefreshCursorIsTheLastEntrysStampAndPayloadsAreDeepCopies) {
     // A failed refresh keeps the cursor.
     Service().Answer(kRefresh, "{}", 500);
     m_clock.Advance(5000);
-    m_session->RefreshTask();
+    LinkSessionPasses::RefreshTask(*m_session);
     Service().Answer(kRefresh, answers::ApplyList({}));
     m_clock.Advance(5000);
-    m_session->RefreshTask();
+    LinkSessionPasses::RefreshTask(*m_session);
     refreshes = Service().Requests(kRefresh);
     ASSERT_EQ(refreshes.size(), 3u);
     EXPECT_EQ(refreshes[1].Field("last_request_updatetime"), "77");
@@ -177,14 +220,14 @@ TEST_F(SessionTest, RefreshCursorIsTheLastEntrysStampAndPayloadsAreDeepCopies) {
 
 TEST_F(SessionTest, RefreshNeedsTheFeatureOnAndThePush) {
     MakeSession();
-    m_session->RefreshTask();
+    LinkSessionPasses::RefreshTask(*m_session);
     EXPECT_EQ(Service().Count(kRefresh), 0u);
     SwitchOn();
     OBSControl::SetPushing(false);
-    m_session->RefreshTask();
+    LinkSessionPasses::RefreshTask(*m_session);
     EXPECT_EQ(Service().Count(kRefresh), 0u);
     OBSControl::SetPushing(true);
-    m_session->RefreshTask();
+    LinkSessionPasses::RefreshTask(*m_session);
     EXPECT_EQ(Service().Count(kRefresh), 1u);
 }
 
@@ -196,7 +239,7 @@ TEST_F(SessionTest, RequestsAreRefusedWhileOffOrWhileTheSlotIsFull) {
     EXPECT_THAT(Received(), ElementsAre("result(failed):X:quit"));
     SwitchOn();
     CFetchedList known({{"A", kApplying, 1, "a"}});
-    m_session->MergeApplicants(known.List());
+    LinkSessionPasses::MergeApplicants(*m_session, known.List());
     m_window->Pump();
     m_window->Clear();
 
@@ -223,13 +266,13 @@ TEST_P(RequestOutcomeTest, EndsWithItsOutcomeAndEmptiesTheSlot) {
     MakeSession();
     SwitchOn();
     CFetchedList known({{"A", c.operation == LinkOperation::Disconnect ? kLinked : kApplying, 1, "a"}});
-    m_session->MergeApplicants(known.List());
+    LinkSessionPasses::MergeApplicants(*m_session, known.List());
     m_window->Pump();
     m_window->Clear();
 
     Service().Answer(kModify, c.answer, c.httpStatus);
     ASSERT_EQ(m_session->RequestStatusChange(c.operation, "A"), 0);
-    m_session->StatusRequestTask();
+    LinkSessionPasses::StatusRequestTask(*m_session);
 
     const auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 1u);
@@ -237,7 +280,7 @@ TEST_P(RequestOutcomeTest, EndsWithItsOutcomeAndEmptiesTheSlot) {
     EXPECT_EQ(sent[0].Field("apply_tavrel_id"), "A");
     EXPECT_THAT(Received(), ElementsAre(c.message));
     EXPECT_FALSE(m_session->IsStatusRequestPending());
-    m_session->StatusRequestTask();
+    LinkSessionPasses::StatusRequestTask(*m_session);
     EXPECT_EQ(Service().Count(kModify), 1u);
 }
 
@@ -261,19 +304,19 @@ TEST_F(SessionTest, DisconnectSendsTheKeptTokenWhichGoesWithTheRecord) {
     AcceptConnect("A", "tok-A");
     EXPECT_EQ(Service().Requests(kModify)[0].Field("token"), "") << "a connect sends no token";
     CFetchedList linked({{"A", kLinked, 2, "a"}});
-    m_session->MergeApplicants(linked.List());
+    LinkSessionPasses::MergeApplicants(*m_session, linked.List());
 
     ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), 0);
-    m_session->StatusRequestTask();
+    LinkSessionPasses::StatusRequestTask(*m_session);
     const auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].Field("operation"), "3");
     EXPECT_EQ(sent[1].Field("token"), "tok-A");
-    EXPECT_EQ(m_session->TokenOf("A"), "tok-A") << "a disconnect keeps the token";
+    EXPECT_EQ(LinkSessionPasses::TokenOf(*m_session, "A"), "tok-A") << "a disconnect keeps the token";
 
     CFetchedList left({{"A", kLeftLink, 3, "a"}});
-    m_session->MergeApplicants(left.List());
-    EXPECT_EQ(m_session->TokenOf("A"), "");
+    LinkSessionPasses::MergeApplicants(*m_session, left.List());
+    EXPECT_EQ(LinkSessionPasses::TokenOf(*m_session, "A"), "");
     EXPECT_THAT(Received(), ElementsAre("result(done):A:linked", "applicant:A:linked", "result(done):A:linked",
                                         "applicant:A:left"));
 }
@@ -282,7 +325,7 @@ TEST_F(SessionTest, DisconnectWithoutTokenIsLoggedAndSentEmpty) {
     MakeSession();
     SwitchOn();
     ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), 0);
-    m_session->StatusRequestTask();
+    LinkSessionPasses::StatusRequestTask(*m_session);
     EXPECT_TRUE(Logged(L"error token异常为空"));
     const auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 1u);
@@ -293,12 +336,12 @@ TEST_F(SessionTest, ConnectForTheLiveGuestIsNotGrantedAndNotSent) {
     MakeSession();
     SwitchOn();
     Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A"));
-    m_session->VideoInfoTask();
+    LinkSessionPasses::VideoInfoTask(*m_session);
     m_window->Pump();
     m_window->Clear();
 
     ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), 0);
-    m_session->StatusRequestTask();
+    LinkSessionPasses::StatusRequestTask(*m_session);
     EXPECT_THAT(Received(), ElementsAre("result(declined):A:quit"));
     EXPECT_EQ(Service().Count(kModify), 0u);
     EXPECT_FALSE(m_session->IsStatusRequestPending());
@@ -309,14 +352,14 @@ TEST_F(SessionTest, ReplacingTheLiveGuestDisconnectsHimFirstAndWaitsForHisStream
     SwitchOn();
     AcceptConnect("A", "tok-A");
     CFetchedList applicants({{"A", kLinked, 2, "a"}, {"B", kApplying, 2, "b"}});
-    m_session->MergeApplicants(applicants.List());
+    LinkSessionPasses::MergeApplicants(*m_session, applicants.List());
     Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A"));
-    m_session->VideoInfoTask();
+    LinkSessionPasses::VideoInfoTask(*m_session);
     m_window->Pump();
     m_window->Clear();
 
     ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
-    m_session->StatusRequestTask();
+    LinkSessionPasses::StatusRequestTask(*m_session);
     auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].Field("operation"), "3");
@@ -325,9 +368,9 @@ TEST_F(SessionTest, ReplacingTheLiveGuestDisconnectsHimFirstAndWaitsForHisStream
 
     // While the service still reports A's stream, the connect waits and the slot stays full.
     m_clock.Advance(5000);
-    m_session->VideoInfoTask();
-    m_session->StatusRequestTask();
-    m_session->StatusRequestTask();
+    LinkSessionPasses::VideoInfoTask(*m_session);
+    LinkSessionPasses::StatusRequestTask(*m_session);
+    LinkSessionPasses::StatusRequestTask(*m_session);
     EXPECT_EQ(Service().Count(kModify), 2u);
     EXPECT_TRUE(m_session->IsStatusRequestPending());
     EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), -1);
@@ -336,19 +379,19 @@ TEST_F(SessionTest, ReplacingTheLiveGuestDisconnectsHimFirstAndWaitsForHisStream
     Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoNone, "", ""));
     Service().Answer(kModify, answers::Modify(1, "tok-B"));
     m_clock.Advance(5000);
-    m_session->VideoInfoTask();
-    m_session->StatusRequestTask();
+    LinkSessionPasses::VideoInfoTask(*m_session);
+    LinkSessionPasses::StatusRequestTask(*m_session);
     sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[2].Field("operation"), "1");
     EXPECT_EQ(sent[2].Field("apply_tavrel_id"), "B");
     EXPECT_EQ(sent[2].Field("token"), "");
     EXPECT_FALSE(m_session->IsStatusRequestPending());
-    EXPECT_EQ(m_session->TokenOf("B"), "tok-B");
+    EXPECT_EQ(LinkSessionPasses::TokenOf(*m_session, "B"), "tok-B");
 
     // B's connect is confirmed by the next list, as any other connect.
     CFetchedList linked({{"A", kLeftLink, 3, "a"}, {"B", kLinked, 3, "b"}});
-    m_session->MergeApplicants(linked.List());
+    LinkSessionPasses::MergeApplicants(*m_session, linked.List());
     EXPECT_THAT(Received(), ElementsAre("result(failed):A:linked", "stream(close)", "applicant:A:left",
                                         "result(done):B:linked", "applicant:B:linked"));
 }
@@ -357,19 +400,19 @@ TEST_F(SessionTest, FailedReplacingDisconnectEndsTheRequest) {
     MakeSession();
     SwitchOn();
     Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A"));
-    m_session->VideoInfoTask();
+    LinkSessionPasses::VideoInfoTask(*m_session);
     m_window->Pump();
     m_window->Clear();
 
     Service().Answer(kModify, answers::Modify(0, ""));
     ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
-    m_session->StatusRequestTask();
+    LinkSessionPasses::StatusRequestTask(*m_session);
     EXPECT_THAT(Received(), ElementsAre("result(declined):B:quit"));
     EXPECT_FALSE(m_session->IsStatusRequestPending());
 
     // The next connect starts a new replacement rather than taking the old one's place.
     ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
-    m_session->StatusRequestTask();
+    LinkSessionPasses::StatusRequestTask(*m_session);
     const auto sent = Service().Requests(kModify);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].Field("operation"), "3");
@@ -379,7 +422,7 @@ TEST_F(SessionTest, UnknownOperationIsLoggedAndFinishedWithOutcome1) {
     MakeSession();
     SwitchOn();
     ASSERT_EQ(m_session->RequestStatusChange(static_cast<LinkOperation>(2), "A"), 0);
-    m_session->StatusRequestTask();
+    LinkSessionPasses::StatusRequestTask(*m_session);
     EXPECT_TRUE(Logged(L"error 上麦选项异常"));
     EXPECT_THAT(Received(), ElementsAre("result(failed):A:quit"));
     EXPECT_FALSE(m_session->IsStatusRequestPending());
@@ -392,10 +435,10 @@ TEST_F(SessionTest, FailedRequestDropsTheAwaitedConfirmation) {
     AcceptConnect("A", "tok-A");
     Service().Answer(kModify, "{}", 500);
     ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
-    m_session->StatusRequestTask();
+    LinkSessionPasses::StatusRequestTask(*m_session);
 
     CFetchedList linked({{"A", kLinked, 2, "a"}});
-    m_session->MergeApplicants(linked.List());
+    LinkSessionPasses::MergeApplicants(*m_session, linked.List());
     EXPECT_THAT(Received(), ElementsAre("result(failed):B:quit", "applicant:A:linked"));
 }
 
@@ -403,46 +446,46 @@ TEST_F(SessionTest, FailedRequestDropsTheAwaitedConfirmation) {
 
 TEST_F(SessionTest, VideoInfoFollowsTheChildVideoState) {
     MakeSession();
-    m_session->VideoInfoTask();  // 3 -> 1
+    LinkSessionPasses::VideoInfoTask(*m_session);  // 3 -> 1
     Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A"));
     m_clock.Advance(5000);
-    m_session->VideoInfoTask();  // 1 -> 2
+    LinkSessionPasses::VideoInfoTask(*m_session);  // 1 -> 2
     EXPECT_EQ(m_session->GetPlayUrl(), "http://guest/A");
 
     // While it stays 2 a new address or owner is not taken over.
     Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/B", "B"));
     m_clock.Advance(5000);
-    m_session->VideoInfoTask();
+    LinkSessionPasses::VideoInfoTask(*m_session);
     EXPECT_EQ(m_session->GetPlayUrl(), "http://guest/A");
 
     Service().Answer(kVideoInfo, "{}", 500);
     m_clock.Advance(5000);
-    m_session->VideoInfoTask();  // failed: nothing changes
+    LinkSessionPasses::VideoInfoTask(*m_session);  // failed: nothing changes
 
     Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoNone, "", ""));
     m_clock.Advance(4999);
-    m_session->VideoInfoTask();  // not due yet
+    LinkSessionPasses::VideoInfoTask(*m_session);  // not due yet
     m_clock.Advance(1);
-    m_session->VideoInfoTask();  // 2 -> 1
+    LinkSessionPasses::VideoInfoTask(*m_session);  // 2 -> 1
     EXPECT_EQ(Service().Count(kVideoInfo), 5u);
     EXPECT_THAT(Received(), ElementsAre("stream(close)", "stream(open)", "stream(close)"));
 
     OBSControl::SetPushing(false);
     m_clock.Advance(5000);
-    m_session->VideoInfoTask();
+    LinkSessionPasses::VideoInfoTask(*m_session);
     EXPECT_EQ(Service().Count(kVideoInfo), 5u) << "no poll while not pushing";
 }
 
 TEST_F(SessionTest, LostGuestStreamClosesAtOnceAndReopensAfterTheNextPoll) {
     MakeSession();
     Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A"));
-    m_session->VideoInfoTask();
+    LinkSessionPasses::VideoInfoTask(*m_session);
     m_window->Pump();
     m_window->Clear();
 
     m_session->OnGuestStreamLost();
     EXPECT_THAT(Received(), ElementsAre("stream(close)"));
-    m_session->VideoInfoTask();  // due at once, no time passed
+    LinkSessionPasses::VideoInfoTask(*m_session);  // due at once, no time passed
     EXPECT_THAT(Received(), ElementsAre("stream(close)", "stream(open)"));
     EXPECT_EQ(Service().Count(kVideoInfo), 2u);
 }
@@ -453,14 +496,14 @@ TEST_F(SessionTest, AGuestWhoseStreamWasLostAndThenEndedIsNoLongerTheLiveGuest) 
     MakeSession();
     SwitchOn();
     Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A"));
-    m_session->VideoInfoTask();
+    LinkSessionPasses::VideoInfoTask(*m_session);
     m_session->OnGuestStreamLost();
     Service().Answer(kVideoInfo, answers::VideoInfo(kChildVideoNone, "", ""));
-    m_session->VideoInfoTask();
+    LinkSessionPasses::VideoInfoTask(*m_session);
 
     Service().Answer("modifyapplystatus.php", answers::Modify(1, "tok-B"));
     ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "B"), 0);
-    m_session->StatusRequestTask();
+    LinkSessionPasses::StatusRequestTask(*m_session);
     const auto sent = Service().Requests("modifyapplystatus.php");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Field("operation"), "1");
@@ -479,7 +522,7 @@ TEST_F(SessionTest, AnAnswerAskedForBeforeAResetIsDroppedAfterIt) {
         m_session->Reset();
         return ServiceAnswer{200, answers::ApplyList({{"A", kApplying, 1, "a"}})};
     });
-    m_session->RefreshTask();
+    LinkSessionPasses::RefreshTask(*m_session);
     EXPECT_THAT(ListOf(*m_session), IsEmpty());
     EXPECT_THAT(Received(), ElementsAre("switch(off)", "stream(close)")) << "no row after the feature went off";
 
@@ -488,7 +531,7 @@ TEST_F(SessionTest, AnAnswerAskedForBeforeAResetIsDroppedAfterIt) {
         m_session->Reset();
         return ServiceAnswer{200, answers::VideoInfo(kChildVideoLive, "http://guest/A", "A")};
     });
-    m_session->VideoInfoTask();
+    LinkSessionPasses::VideoInfoTask(*m_session);
     EXPECT_THAT(Received(), ElementsAre("switch(off)", "stream(close)")) << "the guest's stream is not opened again";
     EXPECT_EQ(m_session->GetPlayUrl(), "");
 }
@@ -510,7 +553,7 @@ TEST_F(SessionTest, TheSessionLocksWithoutItsWorker) {
         Sleep(300);
         readDone.store(true);
     };
-    m_session->PlacementTask();
+    LinkSessionPasses::PlacementTask(*m_session);
     m_source.onRead = nullptr;
     ASSERT_TRUE(reading.load());
     other.join();

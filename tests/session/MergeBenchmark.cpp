@@ -8,6 +8,11 @@
 
 #include "LinkSession.h"
 
+// The session's merge, run on this thread (the worker is never started).
+struct LinkSessionPasses {
+    static void MergeApplicants(CLinkSession& s, const ApplicantList& fetched) { s.MergeApplicants(fetched); }
+};
+
 namespace {
 
 class CNoSource : public ILinkSessionSource {
@@ -51,9 +56,9 @@ void TimeMerges(int count, Timing& timing) {
     ApplicantList second = MakeList(count, 1);
     LARGE_INTEGER t0, t1, t2;
     QueryPerformanceCounter(&t0);
-    session.MergeApplicants(first);
+    LinkSessionPasses::MergeApplicants(session, first);
     QueryPerformanceCounter(&t1);
-    session.MergeApplicants(second);
+    LinkSessionPasses::MergeApplicants(session, second);
     QueryPerformanceCounter(&t2);
     const double total = Seconds(t0, t2, frequency);
     if (total < timing.best) {

@@ -21,7 +21,7 @@ TEST_F(SessionTest, NothingIsPostedBeforeTheWindowIsSet) {
     MakeSession(false);
     SwitchOn();
     CFetchedList first({{"A", kApplying, 1, "a"}});
-    m_session->MergeApplicants(first.List());
+    LinkSessionPasses::MergeApplicants(*m_session, first.List());
     EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "A"), 0);
     EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Disconnect, "B"), -1);
     m_session->OnGuestStreamLost();
@@ -33,7 +33,7 @@ TEST_F(SessionTest, NothingIsPostedBeforeTheWindowIsSet) {
 
     m_session->SetConsoleWindow(m_window->Handle());
     CFetchedList second({{"A", kLinked, 2, "a"}});
-    m_session->MergeApplicants(second.List());
+    LinkSessionPasses::MergeApplicants(*m_session, second.List());
     EXPECT_THAT(Received(), ElementsAre("applicant:A:linked"));
 }
 
@@ -46,18 +46,18 @@ TEST_F(SessionTest, AConsoleAttachedLaterGetsTheRowsTheLinkedMarkAndTheLiveStrea
     SwitchOn();
     Service().Answer("refreshapplylist.php",
                      answers::ApplyList({{"A", kApplying, 1, "a"}, {"B", kLinked, 2, "b"}, {"C", kRejected, 3, "c"}}));
-    m_session->RefreshTask();
+    LinkSessionPasses::RefreshTask(*m_session);
     Service().Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoLive, "http://guest/B", "B"));
-    m_session->VideoInfoTask();
-    m_session->PlacementTask();
+    LinkSessionPasses::VideoInfoTask(*m_session);
+    LinkSessionPasses::PlacementTask(*m_session);
     EXPECT_THAT(Received(), IsEmpty());
 
     m_session->SetConsoleWindow(m_window->Handle());
-    m_session->RunPass();  // nothing else is due within the period
+    LinkSessionPasses::RunPass(*m_session);  // nothing else is due within the period
     EXPECT_THAT(Received(),
                 ElementsAre("applicant:A:applying", "applicant:B:applying", "applicant:B:linked", "stream(open)"));
     m_window->Clear();
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     m_session->SetConsoleWindow(m_window->Handle());
     EXPECT_THAT(Received(), IsEmpty()) << "replayed once per window";
 }
@@ -69,15 +69,15 @@ TEST_F(SessionTest, AConsoleAttachedWhileARefreshIsUnderWayIsToldEachChangeOnce)
     MakeSession(false);
     SwitchOn();
     Service().Answer("refreshapplylist.php", answers::ApplyList({{"A", kApplying, 1, "a"}}));
-    m_session->RefreshTask();
-    m_session->VideoInfoTask();
+    LinkSessionPasses::RefreshTask(*m_session);
+    LinkSessionPasses::VideoInfoTask(*m_session);
     Service().AnswerWith("refreshapplylist.php", [this](const ServiceRequest&) {
         m_session->SetConsoleWindow(m_window->Handle());
         return ServiceAnswer{200, answers::ApplyList({{"A", kLinked, 2, "a"}, {"B", kApplying, 2, "b"}})};
     });
     m_clock.Advance(5000);
-    m_session->RunPass();
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
+    LinkSessionPasses::RunPass(*m_session);
     EXPECT_EQ(Service().Count("refreshapplylist.php"), 2u);
     EXPECT_THAT(Received(), ElementsAre("applicant:A:applying", "applicant:A:linked", "applicant:B:applying"));
 }
@@ -86,7 +86,7 @@ TEST_F(SessionTest, EveryApplicantChangeIsLoggedWithItsState) {
     MakeSession();
     SwitchOn();
     CFetchedList fetched({{"A", kApplying, 1, "a"}, {"B", kLeftLink, 1, "b"}});
-    m_session->MergeApplicants(fetched.List());
+    LinkSessionPasses::MergeApplicants(*m_session, fetched.List());
     const auto lines = LogLines();
     EXPECT_EQ(CountOf(lines, L"stateChange ID:A state:0"), 1);
     EXPECT_EQ(CountOf(lines, L"stateChange ID:B state:6"), 1);
@@ -100,7 +100,7 @@ TEST_F(SessionTest, DestroyedWindowSkips2026AndTheOthersFreeTheirPayloadAfterThe
     m_session->Reset();              // 2026 skipped, 2029 fails
     m_session->OnGuestStreamLost();  // 2029 fails
     CFetchedList fetched({{"A", kApplying, 1, "a"}, {"B", kLinked, 1, "b"}});
-    m_session->MergeApplicants(fetched.List());                                  // two 2027 fail
+    LinkSessionPasses::MergeApplicants(*m_session, fetched.List());              // two 2027 fail
     EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "A"), -1);  // off after Reset: 2028 fails
 
     const auto lines = LogLines();
@@ -116,7 +116,7 @@ TEST_F(SessionTest, DestroyedWindowSkips2026AndTheOthersFreeTheirPayloadAfterThe
         states.push_back(r.tavrel_id + ":" + std::to_string(r.status));
     EXPECT_THAT(states, ElementsAre("A:0", "B:1"));
     CFetchedList again({{"A", kApplying, 2, "a"}});
-    m_session->MergeApplicants(again.List());
+    LinkSessionPasses::MergeApplicants(*m_session, again.List());
     EXPECT_EQ(CountOf(LogLines(), L"error 通知申请者状态变化 失败"), 2) << "no repeat, same state";
 }
 
@@ -124,7 +124,7 @@ TEST_F(SessionTest, ReceivedPayloadsAreTheReceiversToFree) {
     MakeSession();
     SwitchOn();
     CFetchedList fetched({{"A", kApplying, 1, "a"}, {"B", kApplying, 1, "b"}, {"C", kApplying, 1, "c"}});
-    m_session->MergeApplicants(fetched.List());
+    LinkSessionPasses::MergeApplicants(*m_session, fetched.List());
     EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "Z"), 0);
     EXPECT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, "Y"), -1);
     // Three 2027 and one 2028 are queued, each a live record until the window handles it.

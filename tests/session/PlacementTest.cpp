@@ -128,7 +128,7 @@ TEST_F(SessionTest, MarksWithinOnePassGiveOneReportWithItsLogLineFirst) {
     EXPECT_EQ(m_session->MarkPlacementDirty(), -1) << "feature off";
     SwitchOn();                                      // marks the report
     EXPECT_EQ(m_session->MarkPlacementDirty(), -1);  // merged into it
-    m_session->PlacementTask();
+    LinkSessionPasses::PlacementTask(*m_session);
 
     auto reports = Service().Requests(kWindowInfo);
     ASSERT_EQ(reports.size(), 1u);
@@ -146,10 +146,10 @@ TEST_F(SessionTest, MarksWithinOnePassGiveOneReportWithItsLogLineFirst) {
               L"Vcropz:0,Vcropw:0,scale:1 \r\n");
     EXPECT_EQ(lines[1].find(L"tavrel_id="), 0u) << "the request's body line follows";
 
-    m_session->PlacementTask();
+    LinkSessionPasses::PlacementTask(*m_session);
     EXPECT_EQ(Service().Count(kWindowInfo), 1u) << "one report per mark";
     EXPECT_EQ(m_session->MarkPlacementDirty(), 0);
-    m_session->PlacementTask();
+    LinkSessionPasses::PlacementTask(*m_session);
     EXPECT_EQ(Service().Count(kWindowInfo), 2u);
 }
 
@@ -174,14 +174,14 @@ TEST_F(SessionTest, MoveMadeWhileTheReportIsUnderWayIsReportedNext) {
         }
         return ServiceAnswer{200, answers::WindowInfo(1)};
     });
-    m_session->PlacementTask();
+    LinkSessionPasses::PlacementTask(*m_session);
     EXPECT_EQ(markDuringReport, 0) << "the move is a new report, not part of the one under way";
-    m_session->PlacementTask();
+    LinkSessionPasses::PlacementTask(*m_session);
     const auto reports = Service().Requests(kWindowInfo);
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].Field("location_in_parent_x"), "100");
     EXPECT_EQ(reports[1].Field("location_in_parent_x"), "200");
-    m_session->PlacementTask();
+    LinkSessionPasses::PlacementTask(*m_session);
     EXPECT_EQ(Service().Count(kWindowInfo), 2u) << "one report per mark";
 }
 
@@ -189,9 +189,9 @@ TEST_F(SessionTest, FailedReportIsNotRepeated) {
     MakeSession();
     SwitchOn();
     Service().Answer(kWindowInfo, "{}", 500);
-    m_session->PlacementTask();
+    LinkSessionPasses::PlacementTask(*m_session);
     m_clock.Advance(5000);
-    m_session->PlacementTask();
+    LinkSessionPasses::PlacementTask(*m_session);
     EXPECT_EQ(Service().Count(kWindowInfo), 1u);
     EXPECT_EQ(m_session->MarkPlacementDirty(), 0);
 }
@@ -207,7 +207,7 @@ TEST_F(SessionTest, NoReportOnceTheSourceIsGone) {
     OBSControl::ClearLogLines();
 
     EXPECT_EQ(m_session->MarkPlacementDirty(), 0);
-    m_session->PlacementTask();
+    LinkSessionPasses::PlacementTask(*m_session);
     EXPECT_EQ(Service().Count(kWindowInfo), 1u);
     EXPECT_TRUE(LogLines().empty());
 }

@@ -99,7 +99,7 @@ void SessionTest::MakeSession(bool withWindow) {
 void SessionTest::SwitchOn() {
     OBSControl::SetPushing(true);
     m_session->RequestSwitch(true);
-    m_session->SwitchTask();
+    LinkSessionPasses::SwitchTask(*m_session);
     ASSERT_TRUE(m_session->IsChildVideoOn());
     m_window->Pump();
     m_window->Clear();
@@ -108,7 +108,7 @@ void SessionTest::SwitchOn() {
 void SessionTest::AcceptConnect(const std::string& id, const std::string& token) {
     Service().Answer("modifyapplystatus.php", answers::Modify(1, token));
     ASSERT_EQ(m_session->RequestStatusChange(LinkOperation::Connect, id), 0);
-    m_session->StatusRequestTask();
+    LinkSessionPasses::StatusRequestTask(*m_session);
     ASSERT_FALSE(m_session->IsStatusRequestPending());
     m_window->Pump();
     ASSERT_TRUE(m_window->Messages().empty()) << "an accepted connect waits for the list";

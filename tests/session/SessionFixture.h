@@ -50,6 +50,20 @@ private:
     std::map<DWORD, int> m_sleepsByThread;
 };
 
+// The worker's pass and its tasks, run on the test's thread for a session
+// whose worker was never started (never while it runs).
+struct LinkSessionPasses {
+    static DWORD ThreadProc(LPVOID param) { return CLinkSession::ThreadProc(param); }
+    static void RunPass(CLinkSession& s) { s.RunPass(); }
+    static void SwitchTask(CLinkSession& s) { s.SwitchTask(); }
+    static void StatusRequestTask(CLinkSession& s) { s.StatusRequestTask(); }
+    static void PlacementTask(CLinkSession& s) { s.PlacementTask(); }
+    static void RefreshTask(CLinkSession& s) { s.RefreshTask(); }
+    static void VideoInfoTask(CLinkSession& s) { s.VideoInfoTask(); }
+    static void MergeApplicants(CLinkSession& s, const ApplicantList& fetched) { s.MergeApplicants(fetched); }
+    static std::string TokenOf(CLinkSession& s, const std::string& id) { return s.TokenOf(id); }
+};
+
 class CTestSource : public ILinkSessionSource {
 public:
     PlacementRecord Placement() override;

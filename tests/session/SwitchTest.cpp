@@ -23,7 +23,7 @@ TEST_F(SessionTest, ConfirmedSwitchOnAnnouncesItAndStartsFromTheWholeList) {
     MakeSession();
     m_session->RequestSwitch(true);
     EXPECT_TRUE(m_session->IsSwitchPending());
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
 
     const auto switches = Service().Requests(kSwitch);
     ASSERT_EQ(switches.size(), 1u);
@@ -53,18 +53,18 @@ TEST_P(SwitchFailureTest, RetriesNoSoonerThan5000ms) {
     MakeSession();
     m_session->RequestSwitch(true);
 
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     ASSERT_EQ(Service().Count(kSwitch), 1u);
     EXPECT_TRUE(m_session->IsSwitchPending());
     EXPECT_FALSE(m_session->IsChildVideoOn());
 
     m_clock.Advance(4999);
-    m_session->RunPass();
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
+    LinkSessionPasses::RunPass(*m_session);
     EXPECT_EQ(Service().Count(kSwitch), 1u);
 
     m_clock.Advance(1);
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     EXPECT_EQ(Service().Count(kSwitch), 2u);
     EXPECT_TRUE(m_session->IsSwitchPending());
     EXPECT_THAT(Received(), ::testing::Not(::testing::Contains("switch(on)")));
@@ -80,7 +80,7 @@ TEST_F(SessionTest, SwitchOnAnsweredWithState2EndsWithTheFeatureOff) {
     Service().Answer(kSwitch, answers::Switch(1, kSwitchOff));
     MakeSession();
     m_session->RequestSwitch(true);
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
 
     EXPECT_FALSE(m_session->IsSwitchPending());
     EXPECT_FALSE(m_session->IsChildVideoOn());
@@ -89,7 +89,7 @@ TEST_F(SessionTest, SwitchOnAnsweredWithState2EndsWithTheFeatureOff) {
     EXPECT_EQ(Received().front(), "switch(off)");
 
     m_clock.Advance(5000);
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     EXPECT_EQ(Service().Count(kSwitch), 1u) << "the switch is done, not retried";
 }
 
@@ -102,7 +102,7 @@ TEST_F(SessionTest, RequestSwitchDropsRepeatsAndRequestsWhilePending) {
     Service().Answer(kSwitch, "{}", 500);
     m_session->RequestSwitch(false);
     m_session->RequestSwitch(true);  // dropped: the switch-off is pending
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     const auto switches = Service().Requests(kSwitch);
     ASSERT_EQ(switches.size(), 2u);
     EXPECT_EQ(switches[1].Field("switch"), "2");
@@ -111,7 +111,7 @@ TEST_F(SessionTest, RequestSwitchDropsRepeatsAndRequestsWhilePending) {
 TEST_F(SessionTest, RequestSwitchWhileNotPushingResetsInsteadOfQueuing) {
     MakeSession();
     SwitchOn();
-    m_session->MergeApplicants(CFetchedList({{"A", 0}}).List());
+    LinkSessionPasses::MergeApplicants(*m_session, CFetchedList({{"A", 0}}).List());
     m_window->Pump();
     m_window->Clear();
 
@@ -121,7 +121,7 @@ TEST_F(SessionTest, RequestSwitchWhileNotPushingResetsInsteadOfQueuing) {
     EXPECT_FALSE(m_session->IsChildVideoOn());
     EXPECT_TRUE(m_session->CopyApplicants().empty());
     EXPECT_THAT(Received(), ElementsAre("switch(off)", "stream(close)"));
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     EXPECT_EQ(Service().Count("refreshapplylist.php"), 0u);
     EXPECT_EQ(Service().Count("getvideoinfo.php"), 0u);
     EXPECT_EQ(Service().Count(kSwitch), 1u) << "only the switch-on of SwitchOn";
@@ -132,13 +132,13 @@ TEST_F(SessionTest, PendingSwitchWhileNotPushingResetsEvery5000ms) {
     m_session->RequestSwitch(true);
     OBSControl::SetPushing(false);
 
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     EXPECT_THAT(Received(), ElementsAre("switch(off)", "stream(close)"));
     m_clock.Advance(4999);
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     EXPECT_EQ(Received().size(), 2u);
     m_clock.Advance(1);
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     EXPECT_THAT(Received(), ElementsAre("switch(off)", "stream(close)", "switch(off)", "stream(close)"));
     EXPECT_TRUE(m_session->IsSwitchPending());
     EXPECT_THAT(Service().Requests(), IsEmpty()) << "nothing is sent while not pushing";
@@ -146,7 +146,7 @@ TEST_F(SessionTest, PendingSwitchWhileNotPushingResetsEvery5000ms) {
     // Pushing again: the held switch goes out at its next due time.
     OBSControl::SetPushing(true);
     m_clock.Advance(5000);
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     EXPECT_TRUE(m_session->IsChildVideoOn());
 }
 
@@ -155,14 +155,14 @@ TEST_F(SessionTest, WrappedTickCounterDelaysTheRetryByOnePassOnly) {
     Service().Answer(kSwitch, "{}", 500);
     MakeSession();
     m_session->RequestSwitch(true);
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     ASSERT_EQ(Service().Count(kSwitch), 1u);
 
     Service().Answer(kSwitch, answers::Switch(1, kSwitchOn));
     m_clock.Set(0x00000100u);  // wrapped: the last attempt's tick is now above the clock
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     EXPECT_EQ(Service().Count(kSwitch), 1u);
-    m_session->RunPass();
+    LinkSessionPasses::RunPass(*m_session);
     EXPECT_EQ(Service().Count(kSwitch), 2u);
     EXPECT_TRUE(m_session->IsChildVideoOn());
 }
@@ -420,7 +420,7 @@ TEST_F(SessionTest, WithAHelperThatCannotCutExchangesShortStopLeavesTheHeldPollT
 }
 
 TEST_F(SessionTest, ThreadEntryWithoutSessionShowsTheBox) {
-    EXPECT_EQ(CLinkSession::ThreadProc(nullptr), 0u);
+    EXPECT_EQ(LinkSessionPasses::ThreadProc(nullptr), 0u);
     const auto boxes = OBSControl::GetRecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"双屏互动 线程数据异常");
