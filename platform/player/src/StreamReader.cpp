@@ -155,25 +155,29 @@ CStreamReader::Result CStreamReader::Open(const StreamAddress& address) {
         result = avformat_find_stream_info(m_context, nullptr);
         if (result < 0) return Failed("reading the stream information of", result, kPlayerNotAStream);
         // The next segment of a live playlist comes about a target duration
-        // after the one before: the wait for a packet must allow for it.
+        // after the one before: the wait for a packet is measured in them
+        // (each read from the server is still bounded by the stall time-out).
         HlsPlaylistFacts facts;
         ArmDeadline(m_stallUs);
         if (ReadHlsPlaylist(address.url, &m_context->interrupt_callback, m_stallUs, &facts) == HlsRead::kRead &&
-            facts.targetDurationUs * kHlsStalledTargets > m_readStallUs)
+            facts.targetDurationUs > 0)
             m_readStallUs = facts.targetDurationUs * kHlsStalledTargets;
         if (m_stop) return kStopped;
     }
-    PlayerLog("playing %s (%s, %s)", address.url.c_str(), KindName(address.kind),
-              m_context->iformat ? m_context->iformat->name : "?");
+    PlayerLog("playing %s (%s, %s; lost after %lld ms without a packet)", address.url.c_str(), KindName(address.kind),
+              m_context->iformat ? m_context->iformat->name : "?", static_cast<long long>(m_readStallUs / 1000));
     return kPacket;
 }
 
 CStreamReader::Result CStreamReader::Read(AVPacket* packet) {
-    ArmDeadline(m_readStallUs);
+    // A live playlist that stalled gives the packets its demuxers held back
+    // before it ends: those come at once, without a new wait.
+    if (!m_stalled) ArmDeadline(m_readStallUs);
     const int result = av_read_frame(m_context, packet);
     if (result >= 0) {
         // FFmpeg marks a packet that the end of the input cut short.
         m_lastCutShort = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
+        if (m_address.kind == StreamKind::kHls && WallClockUs() > m_deadlineUs.load()) m_stalled = true;
         return kPacket;
     }
     if (m_stop) return kStopped;
@@ -203,7 +207,7 @@ CStreamReader::Result CStreamReader::Read(AVPacket* packet) {
 // finished, stopped growing (our deadline) or could no longer be loaded; the
 // playlist itself tells which.
 CStreamReader::Result CStreamReader::HlsStopped(int averror) {
-    const bool stalled = averror == AVERROR_EXIT || WallClockUs() > m_deadlineUs.load();
+    const bool stalled = m_stalled || averror == AVERROR_EXIT || WallClockUs() > m_deadlineUs.load();
     ArmDeadline(m_stallUs);
     HlsPlaylistFacts facts;
     const HlsRead read = ReadHlsPlaylist(m_address.url, &m_context->interrupt_callback, m_stallUs, &facts);

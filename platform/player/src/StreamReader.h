@@ -13,8 +13,8 @@
 //    ends inside a packet.
 //  - HLS: a playlist with #EXT-X-ENDLIST that has played out ended. A live
 //    playlist (without it) that gives no new packet for three target
-//    durations, and at least the stall time-out (a segment may take that long
-//    to come), broke off; so did one that can no longer be read.
+//    durations (the stall time-out when it names none) broke off; so did one
+//    that can no longer be read.
 //  - RTMP: any end of a live stream is a break.
 #pragma once
 
@@ -63,6 +63,7 @@ private:
     bool m_open = false;
     bool m_multipart = false;
     bool m_lastCutShort = false;
+    bool m_stalled = false;         // HLS: the wait for a packet ran out
     std::string m_closingBoundary;  // "--<boundary>--" of a multipart answer
     int m_error = 0;
     StreamAddress m_address;
