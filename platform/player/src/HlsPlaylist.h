@@ -11,9 +11,9 @@
 struct AVIOInterruptCB;
 
 struct HlsPlaylistFacts {
-    bool ended = false;             // #EXT-X-ENDLIST: nothing will be added
-    int64_t targetDurationUs = 0;   // 0 when the playlist does not say
-    std::string variantUrl;         // a master playlist: its first variant's address
+    bool ended = false;            // #EXT-X-ENDLIST: nothing will be added
+    int64_t targetDurationUs = 0;  // 0 when the playlist does not say
+    std::string variantUrl;        // a master playlist: its first variant's address
 };
 
 // The facts of a playlist's text; `url` is where it came from, for a variant

@@ -164,8 +164,12 @@ CStreamReader::Result CStreamReader::Open(const StreamAddress& address) {
             m_readStallUs = facts.targetDurationUs * kHlsStalledTargets;
         if (m_stop) return kStopped;
     }
-    PlayerLog("playing %s (%s, %s; lost after %lld ms without a packet)", address.url.c_str(), KindName(address.kind),
-              m_context->iformat ? m_context->iformat->name : "?", static_cast<long long>(m_readStallUs / 1000));
+    if (address.kind == StreamKind::kHls)
+        PlayerLog("playing %s (%s, %s; lost after %lld ms without a packet)", address.url.c_str(),
+                  KindName(address.kind), m_context->iformat->name, static_cast<long long>(m_readStallUs / 1000));
+    else
+        PlayerLog("playing %s (%s, %s)", address.url.c_str(), KindName(address.kind),
+                  m_context->iformat ? m_context->iformat->name : "?");
     return kPacket;
 }
 
