@@ -1,8 +1,9 @@
 // Sources and consoles coming and going by the thousand while the guest's
-// stream plays at 60 pictures a second: sources are made and destroyed as the
-// host does (through the module's source class), some of them get a console
-// that plays the guest into them on the player library's own thread, and the
-// consoles are closed before or after their source. Nothing may crash, and at
+// stream plays at 60 pictures a second, by turns MJPEG and H.264 over HTTP-FLV:
+// sources are made and destroyed as the host does (through the module's source
+// class), some of them get a console that plays the guest into them on the
+// player library's own threads, and the consoles are closed before or after
+// their source. Nothing may crash, and at
 // the end every player, registry entry, allocator block, C runtime heap block,
 // GDI object, window and thread made for them is gone again.
 #include "ConsoleTestSupport.h"
@@ -12,6 +13,7 @@
 #include "SourceConsole.h"
 #include "LinkMessages.h"
 #include "LinkSession.h"
+#include "MediaFiles.h"
 #include "MjpegServer.h"
 #include "ProcessCounts.h"
 #include "SourceClass.h"
@@ -32,6 +34,13 @@ const int kSources = 1000;
 const int kLiveAtOnce = 3;            // the oldest goes when a new one comes
 const int kConsoleEvery = 5;          // every fifth source gets a console that plays the guest
 const int kWaitForPictureEvery = 20;  // of those, every twentieth waits for the guest's picture
+
+// MJPEG or H.264 for the console of the n-th source with one: by turns, so that
+// the warm-up plays both, and the consoles that wait for his picture too.
+bool PlaysH264(int number) {
+    const int console = number / kConsoleEvery;
+    return (console + console / kWaitForPictureEvery) % 2 == 1;
+}
 const int kWarmUp = 2 * kConsoleEvery * kLiveAtOnce;
 
 // Where the run's time goes, printed at the end: a figure, never a limit.
@@ -65,6 +74,7 @@ struct LiveSource {
     CVelaroSource* source = nullptr;
     HWND console = nullptr;
     bool closeConsoleFirst = false;
+    bool flv = false;  // its console plays the H.264 guest
 };
 
 class LifecycleStress : public ConsoleTest {
@@ -81,18 +91,50 @@ protected:
             }
             return false;
         });
+        // The same by H.264 (64x48, a keyframe every second), sent as a live
+        // edge sends it: each picture at its time, for as long as anyone watches.
+        const std::string flv = player_testing::MediaFile("green-60.flv");
+        ASSERT_GT(flv.size(), 13u) << "player-media/green-60.flv missing (the player_media fixture makes it)";
+        m_camera.Stream(
+            "/guest.flv",
+            [flv](CPartWriter& out) {
+                if (!out.Raw(flv.substr(0, 13))) return false;
+                const ULONGLONG start = GetTickCount64();
+                for (size_t at = 13; at + 11 <= flv.size();) {
+                    const unsigned char* tag = reinterpret_cast<const unsigned char*>(flv.data()) + at;
+                    const size_t end = at + 11 + ((size_t(tag[1]) << 16) | (size_t(tag[2]) << 8) | tag[3]) + 4;
+                    const ULONGLONG due = start + ((ULONGLONG(tag[7]) << 24) | (ULONGLONG(tag[4]) << 16) |
+                                                   (tag[5] << 8) | tag[6]);
+                    const ULONGLONG now = GetTickCount64();
+                    if ((due > now && !out.Pause(static_cast<int>(due - now))) || !out.Raw(flv.substr(at, end - at)))
+                        return false;
+                    at = end;
+                }
+                return true;
+            },
+            "video/x-flv");
         ASSERT_TRUE(m_camera.Start());
-        m_url = m_camera.Url("/guest.mjpg");
+        m_mjpegUrl = m_camera.Url("/guest.mjpg");
+        m_flvUrl = m_camera.Url("/guest.flv");
+        UseUrl(m_mjpegUrl);
+    }
+
+    // The address the service hands out from now on.
+    void UseUrl(const std::string& url) {
+        m_url = url;
         Service().Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoLive, m_url, "B"));
     }
 
     LiveSource Make(int number) {
+        // The service's answer before the source's session first asks.
+        if (number % kConsoleEvery == 0) UseUrl(PlaysH264(number) ? m_flvUrl : m_mjpegUrl);
         LiveSource live;
         live.item = m_scene->GetRootElement()->CreateElement(L"item");
         EXPECT_TRUE(ConfigureSource(live.item, true));
         m_watch.Time("making the source",
                      [&] { live.source = static_cast<CVelaroSource*>(CreateSource(live.item->GetElement(L"data"))); });
         if (!live.source || number % kConsoleEvery != 0) return live;
+        live.flv = m_url == m_flvUrl;
         // The session learns the guest's address from its first poll; the
         // console is told to play it as the session tells it.
         m_watch.Time("waiting for the guest's address",
@@ -106,7 +148,7 @@ protected:
         if (live.console && (number / kConsoleEvery) % kWaitForPictureEvery == 0) {
             m_watch.Time("waiting for the guest's picture", [&] {
                 EXPECT_TRUE(PumpUntil([&] { return ShowsGreen(live.source); }))
-                    << "source " << number << " shows the guest's picture";
+                    << "source " << number << " shows the guest's picture (" << m_url << ")";
             });
         }
         return live;
@@ -116,7 +158,7 @@ protected:
         m_watch.Time("closing a console that plays", [&] {
             if (live.console && live.closeConsoleFirst && IsWindow(live.console)) DestroyWindow(live.console);
         });
-        if (live.source && ShowsGreen(live.source)) ++m_sourcesThatShowedTheGuest;
+        if (live.source && ShowsGreen(live.source)) ++m_sourcesThatShowedTheGuest[live.flv ? 1 : 0];
         // Its console, if still open, stops playing into it first.
         m_watch.Time("the source's destructor", [&] { SdkDestroy(live.source); });
         m_watch.Time("closing a console after its source", [&] {
@@ -162,8 +204,8 @@ protected:
 
     player_testing::CMjpegServer m_camera;
     std::string m_green;
-    std::string m_url;
-    int m_sourcesThatShowedTheGuest = 0;
+    std::string m_mjpegUrl, m_flvUrl, m_url;
+    int m_sourcesThatShowedTheGuest[2] = {};  // MJPEG, H.264
     CStopwatch m_watch;
 };
 
@@ -189,7 +231,7 @@ TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesA
     std::deque<LiveSource> live;
     ProcessCounts before;
     size_t registryBefore = 0;
-    int consoles = 0;
+    int consoles[2] = {};  // MJPEG, H.264
     for (int number = 0; number < kSources; ++number) {
         if (number == kWarmUp) {
             // Measured with no source of the run alive, after the toolkit,
@@ -203,7 +245,7 @@ TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesA
             registryBefore = SourceRegistry::Instance().Size();
         }
         live.push_back(Make(number));
-        if (live.back().console) ++consoles;
+        if (live.back().console) ++consoles[live.back().flv ? 1 : 0];
         ASSERT_NE(live.back().source, nullptr) << "source " << number;
         m_watch.Time("drawing", [&] { DrawAll(live); });
         m_watch.Time("running messages between sources", [&] { PumpFor(number % kConsoleEvery == 0 ? 30 : 2); });
@@ -221,15 +263,16 @@ TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesA
     OBSControl::UninstallCountingAllocator();
 
     std::printf(
-        "lifecycle stress: %d sources, %d consoles playing the guest, %d showed his picture when they went\n"
+        "lifecycle stress: %d sources, %d consoles playing the guest by MJPEG and %d by H.264; %d and %d showed "
+        "his picture when they went\n"
         "  after %d of them: blocks %lld, C heap %lld blocks %lld bytes, GDI %lld, USER %lld, threads %lld, "
         "handles %lld, private bytes %lld\n"
         "  at the end:      blocks %lld, C heap %lld blocks %lld bytes, GDI %lld, USER %lld, threads %lld, "
         "handles %lld, private bytes %lld\n",
-        kSources, consoles, m_sourcesThatShowedTheGuest, kWarmUp, before.allocatorBlocks, before.crtHeapBlocks,
-        before.crtHeapBytes, before.gdiObjects, before.userObjects, before.threads, before.handles, before.privateBytes,
-        after.allocatorBlocks, after.crtHeapBlocks, after.crtHeapBytes, after.gdiObjects, after.userObjects,
-        after.threads, after.handles, after.privateBytes);
+        kSources, consoles[0], consoles[1], m_sourcesThatShowedTheGuest[0], m_sourcesThatShowedTheGuest[1], kWarmUp,
+        before.allocatorBlocks, before.crtHeapBlocks, before.crtHeapBytes, before.gdiObjects, before.userObjects,
+        before.threads, before.handles, before.privateBytes, after.allocatorBlocks, after.crtHeapBlocks,
+        after.crtHeapBytes, after.gdiObjects, after.userObjects, after.threads, after.handles, after.privateBytes);
     FILETIME created, exited, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
     const auto seconds = [](const FILETIME& t) {
@@ -238,7 +281,8 @@ TEST_F(LifecycleStress, AThousandSourcesComeAndGoWhileTheGuestPlaysAt60PicturesA
     std::printf("  the run took %.1f s, the process's processor time %.1f s (user %.1f s, kernel %.1f s)\n",
                 (GetTickCount() - runStart) / 1000.0, seconds(user) + seconds(kernel), seconds(user), seconds(kernel));
     m_watch.Print(kSources);
-    EXPECT_GT(m_sourcesThatShowedTheGuest, 0);
+    EXPECT_GT(m_sourcesThatShowedTheGuest[0], 0);
+    EXPECT_GT(m_sourcesThatShowedTheGuest[1], 0) << "no source showed the H.264 guest's picture";
     EXPECT_EQ(LivePlayers(), 0);
     EXPECT_EQ(SourceRegistry::Instance().Size(), registryBefore);
     EXPECT_EQ(after.allocatorBlocks, before.allocatorBlocks);

@@ -12,6 +12,7 @@
 #include "VelaroSource.h"
 
 #include <algorithm>
+#include <atomic>
 
 using namespace console_testing;
 
@@ -119,6 +120,60 @@ protected:
     std::string m_green;
     std::string m_url;
 };
+
+// The platform drops the guest's stream: the player ends it as lost (event 9,
+// no "stopped" to follow), the session hears of it and tells the console to
+// close the stream. His last picture must not stay on air meanwhile: the
+// camera's next connection sends nothing.
+class LostGuestStreamTest : public GuestPlaybackTest {
+protected:
+    void BeforeSource() override {
+        using namespace player_testing;
+        m_green = EncodeJpeg(64, 48, Solid(0x00FF00));
+        ASSERT_FALSE(m_green.empty());
+        m_camera.Stream("/guest.mjpg", [this](CPartWriter& out) {
+            if (++m_connections > 1) {
+                out.Hold();
+                return false;
+            }
+            while (!m_cut && out.Part(m_green) && out.Pause(40)) {
+            }
+            // Cut inside a picture: the connection broke, the stream did not end.
+            out.Raw("--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(m_green.size()) +
+                    "\r\n\r\n" + m_green.substr(0, m_green.size() / 2));
+            return false;
+        });
+        ASSERT_TRUE(m_camera.Start());
+        m_url = m_camera.Url("/guest.mjpg");
+        Service().Answer("getvideoinfo.php", answers::VideoInfo(kChildVideoLive, m_url, "B"));
+    }
+
+    std::atomic<int> m_connections{0};
+    std::atomic<bool> m_cut{false};
+};
+
+TEST_F(LostGuestStreamTest, ClosingAStreamThePlayerLostPutsThePlaceholderBack) {
+    ASSERT_TRUE(PumpUntil([&] { return m_source->Session()->GetPlayUrl() == m_url; }));
+    OpenConsole();
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kApplying));
+    ASSERT_TRUE(PostApplicant(m_hwnd, "B", kLinkedAlt));
+    ASSERT_TRUE(PumpUntil([&] { return SourceShowsGreen(); })) << "the source shows the guest's picture";
+
+    m_cut = true;
+    const auto closedFirst = [] {
+        const std::vector<std::string> calls = PlayerCalls();
+        return std::find(calls.begin(), calls.end(), "pure#1") != calls.end();
+    };
+    ASSERT_TRUE(PumpUntil(closedFirst, 15000)) << "the lost stream's player was not closed";
+    const std::vector<std::string> calls = PlayerCalls();
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 6),
+              (std::vector<std::string>{"create#1 0 500", "callback#1 source", "play#1 " + m_url + " 2", "stop#1",
+                                        "callback#1 null", "pure#1"}));
+    EXPECT_FALSE(SourceShowsGreen()) << "the lost guest's last picture stayed on air";
+    // The session asks again and reopens his stream, which shows nothing yet.
+    EXPECT_TRUE(PumpUntil([&] { return m_connections.load() >= 2; }));
+    EXPECT_FALSE(SourceShowsGreen());
+}
 
 TEST_F(GuestPlaybackTest, TheGuestsStreamPlaysIntoTheSourceUntilTheFeatureGoesOff) {
     // The session polls the guest's stream as soon as it runs: the address is

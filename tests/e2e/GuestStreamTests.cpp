@@ -23,13 +23,7 @@ struct TransportCase {
     const char* urlPart;   // a part of it
     const char* urlEnd;    // and how it ends
     bool pushed;           // by the guest's phone through the media servers
-    // The loss reaches the player as a connection broken off (event 9, and
-    // the session asks for the video info at once). Through HTTP-FLV's proxy
-    // and HLS's playlist the player sees the end of a stream instead (event
-    // 8): the picture then comes back through the periodic video-info poll,
-    // which sees the stream gone and back, so the phone stays away longer.
-    bool lossIsBreak;
-    const char* drop;  // the drop-stream request's fields
+    const char* drop;      // the drop-stream request's fields
 };
 
 void PrintTo(const TransportCase& c, std::ostream* out) { *out << c.transport; }
@@ -43,6 +37,14 @@ protected:
         std::vector<Json::Value> list;
         for (const Json::Value& r : m_stage.Requests(0, path)) list.push_back(r);
         return list;
+    }
+
+    // When the polls came, for a failure's message.
+    std::string PollTimes(long long mark) {
+        std::string times = " (polls at";
+        for (const Json::Value& r : All(kVideoInfo))
+            times += (r["seq"].asInt64() > mark ? " *" : " ") + std::to_string(r["elapsed_ms"].asInt64());
+        return times + " ms; * after the loss)";
     }
 
     int PhonesRunning() {
@@ -91,25 +93,27 @@ TEST_P(GuestStreamTest, HisPictureComesIsLostComesBackAndADisconnectEndsIt) {
     ServiceReply drop = m_stage.Post("/control/drop-stream", c.drop);
     ASSERT_EQ(drop.Rs(), 1) << drop.root.toStyledString();
     if (c.pushed) EXPECT_TRUE(WaitFor([&]() { return PhonesRunning() == 0; }, 5000)) << "the phone's pusher still runs";
-    // The player's event 9: the session closes the stream and asks for the
+    // The loss reaches the player as a stream broken off (HTTP-FLV: the edge
+    // drops the body without its last chunk; HLS: the live playlist stops
+    // growing): event 9, so the session closes the stream and asks for the
     // video info at once, before the period is over.
     Json::Value soon;
-    if (c.lossIsBreak)
-        ASSERT_TRUE(WaitFor(
-            [&]() {
-                std::vector<Json::Value> polls = All(kVideoInfo);
-                for (size_t i = 1; i < polls.size(); ++i)
-                    if (polls[i]["seq"].asInt64() > mark &&
-                        polls[i]["elapsed_ms"].asInt64() - polls[i - 1]["elapsed_ms"].asInt64() < kPollPeriodMs - 500) {
-                        soon = polls[i];
-                        return true;
-                    }
-                return false;
-            },
-            kSeenLimitMs, 200))
-            << "no video-info poll came before the period was over: the loss was not reported as a lost stream";
-    // The pictures of the phone that pushes again (HLS plays the segments
-    // it already has for a while after the loss: those are not it).
+    ASSERT_TRUE(WaitFor(
+        [&]() {
+            std::vector<Json::Value> polls = All(kVideoInfo);
+            for (size_t i = 1; i < polls.size(); ++i)
+                if (polls[i]["seq"].asInt64() > mark &&
+                    polls[i]["elapsed_ms"].asInt64() - polls[i - 1]["elapsed_ms"].asInt64() < kPollPeriodMs - 500) {
+                    soon = polls[i];
+                    return true;
+                }
+            return false;
+        },
+        kSeenLimitMs, 200))
+        << "no video-info poll came before the period was over: the loss was not reported as a lost stream"
+        << PollTimes(mark);
+    // The pictures of the phone that pushes again (HLS plays the segment
+    // it has for a while after the loss: those are not it).
     if (c.pushed) {
         Json::Value phones;
         EXPECT_TRUE(WaitFor(
@@ -138,24 +142,22 @@ TEST_P(GuestStreamTest, HisPictureComesIsLostComesBackAndADisconnectEndsIt) {
             << "the disconnected guest's phone still pushes";
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, GuestStreamTest,
-                         ::testing::Values(TransportCase{"mjpeg", "http://127.0.0.1:", "/stream/80001/30001", ".mjpg",
-                                                         false, true, "mode=break"},
-                                           TransportCase{"rtmp", "rtmp://127.0.0.1:", "/live/80001_30001_p", "", true,
-                                                         true, "mode=break&back_ms=4000"},
-                                           // HLS is held out: its loss ends as event 8 and the
-                                           // picture came back in only most runs (the playlist
-                                           // still names segments while the phone is away, so the
-                                           // poll may never see the stream gone). The player must
-                                           // take a live playlist that stops growing as a break.
-                                           TransportCase{"http-flv", "http://127.0.0.1:", "/flv/80001_30001_p", ".flv",
-                                                         true, false, "mode=break&back_ms=9000"}),
-                         [](const ::testing::TestParamInfo<TransportCase>& info) {
-                             std::string name = info.param.transport;
-                             for (char& ch : name)
-                                 if (ch == '-') ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Transports, GuestStreamTest,
+    ::testing::Values(
+        TransportCase{"mjpeg", "http://127.0.0.1:", "/stream/80001/30001", ".mjpg", false, "mode=break"},
+        TransportCase{"rtmp", "rtmp://127.0.0.1:", "/live/80001_30001_p", "", true, "mode=break&back_ms=4000"},
+        // The phone stays away longer than the loss takes to be seen (the
+        // edge's relay ends a second later; a playlist is given three target
+        // durations to grow).
+        TransportCase{"http-flv", "http://127.0.0.1:", "/flv/80001_30001_p", ".flv", true, "mode=break&back_ms=9000"},
+        TransportCase{"hls", "http://127.0.0.1:", "/hls/80001_30001_p", ".m3u8", true, "mode=break&back_ms=9000"}),
+    [](const ::testing::TestParamInfo<TransportCase>& info) {
+        std::string name = info.param.transport;
+        for (char& ch : name)
+            if (ch == '-') ch = '_';
+        return name;
+    });
 
 }  // namespace
 }  // namespace e2e

@@ -86,6 +86,19 @@ public:
         });
     }
 
+    // An answer made anew at each request: `make` fills the body, or answers
+    // false for a 404.
+    void Computed(const std::string& path, const std::string& contentType, std::function<bool(std::string&)> make) {
+        m_server.Get(path, [contentType, make](const httplib::Request&, httplib::Response& res) {
+            std::string body;
+            if (make(body)) {
+                res.set_content(body, contentType.c_str());
+            } else {
+                res.status = 404;
+            }
+        });
+    }
+
     bool Start() {
         m_port = m_server.bind_to_any_port("127.0.0.1");
         if (m_port <= 0) return false;

@@ -13,6 +13,12 @@
 // Pictures wider or taller than 4096 are refused: the playback is lost (event
 // 9, GetLastError 8) and a log line says why.
 //
+// Ended (8) or lost (9): an HTTP body ends with its last chunk or its
+// Content-Length (a camera's with its closing boundary), an HLS playlist with
+// #EXT-X-ENDLIST played out. A body cut short otherwise, an RTMP stream that
+// stops, and a live playlist that gives nothing new for three target durations
+// or can no longer be read are lost.
+//
 // Callbacks and stopping. The player calls one callback operation at a time,
 // never while holding a lock of its own. StopPlay, SetCallback(null) and
 // PurePlayerInstance return only when no call into the callback is in flight and
@@ -41,7 +47,7 @@ enum RVPlayerEvent {
     RVPLAYER_EVENT_STOPPED = 3,      // StopPlay ended playback
     RVPLAYER_EVENT_FIRST_FRAME = 6,  // the first picture after Play was delivered
     RVPLAYER_EVENT_ENDED = 8,        // the stream ended normally
-    RVPLAYER_EVENT_LOST = 9,         // the stream broke off or sent nothing for 5 s
+    RVPLAYER_EVENT_LOST = 9,         // the stream broke off or sent nothing for 5 s (HLS: see above)
 };
 
 // What the player calls. Pictures are rows of width x 4 bytes without gap, in

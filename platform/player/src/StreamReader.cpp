@@ -1,5 +1,6 @@
 #include "StreamReader.h"
 
+#include "HlsPlaylist.h"
 #include "MediaClock.h"
 #include "PlayerErrors.h"
 #include "PlayerLog.h"
@@ -20,6 +21,8 @@ namespace {
 // guest must not wait for seconds of probing.
 const int64_t kProbeBytes = 64 * 1024;
 const int64_t kAnalyzeUs = 500 * 1000;
+// A live playlist that gives nothing new for this many target durations broke off.
+const int kHlsStalledTargets = 3;
 
 const char* KindName(StreamKind kind) {
     switch (kind) {
@@ -52,7 +55,7 @@ bool IsHttpStatus(int averror) {
 }  // namespace
 
 CStreamReader::CStreamReader(const std::atomic<bool>& stop, uint32_t stallTimeoutMs)
-    : m_stop(stop), m_stallUs(static_cast<int64_t>(stallTimeoutMs) * 1000) {}
+    : m_stop(stop), m_stallUs(static_cast<int64_t>(stallTimeoutMs) * 1000), m_readStallUs(m_stallUs) {}
 
 CStreamReader::~CStreamReader() {
     if (m_open) avformat_close_input(&m_context);
@@ -66,7 +69,7 @@ int CStreamReader::Interrupted(void* self) {
     return reader->m_stop.load() || WallClockUs() > reader->m_deadlineUs.load();
 }
 
-void CStreamReader::ArmDeadline() { m_deadlineUs.store(WallClockUs() + m_stallUs); }
+void CStreamReader::ArmDeadline(int64_t us) { m_deadlineUs.store(WallClockUs() + us); }
 
 CStreamReader::Result CStreamReader::Failed(const char* doing, int averror, int playerError) {
     if (m_stop) return kStopped;
@@ -107,7 +110,7 @@ CStreamReader::Result CStreamReader::Open(const StreamAddress& address) {
     }
     if (address.kind != StreamKind::kRtmp) av_dict_set_int(&options, "timeout", m_stallUs, 0);
 
-    ArmDeadline();
+    ArmDeadline(m_stallUs);
     int result = 0;
     if (address.kind == StreamKind::kProbe) {
         // The answer's type names the format: probing would wait for 2 KB of a
@@ -148,24 +151,41 @@ CStreamReader::Result CStreamReader::Open(const StreamAddress& address) {
     // FLV and MJPEG name their streams in the packets themselves; looking ahead
     // for stream information would cost seconds on a live RTMP stream.
     if (address.kind == StreamKind::kHls) {
-        ArmDeadline();
+        ArmDeadline(m_stallUs);
         result = avformat_find_stream_info(m_context, nullptr);
         if (result < 0) return Failed("reading the stream information of", result, kPlayerNotAStream);
+        // The next segment of a live playlist comes about a target duration
+        // after the one before: the wait for a packet is measured in them
+        // (each read from the server is still bounded by the stall time-out).
+        HlsPlaylistFacts facts;
+        ArmDeadline(m_stallUs);
+        if (ReadHlsPlaylist(address.url, &m_context->interrupt_callback, m_stallUs, &facts) == HlsRead::kRead &&
+            facts.targetDurationUs > 0)
+            m_readStallUs = facts.targetDurationUs * kHlsStalledTargets;
+        if (m_stop) return kStopped;
     }
-    PlayerLog("playing %s (%s, %s)", address.url.c_str(), KindName(address.kind),
-              m_context->iformat ? m_context->iformat->name : "?");
+    if (address.kind == StreamKind::kHls)
+        PlayerLog("playing %s (%s, %s; lost after %lld ms without a packet)", address.url.c_str(),
+                  KindName(address.kind), m_context->iformat->name, static_cast<long long>(m_readStallUs / 1000));
+    else
+        PlayerLog("playing %s (%s, %s)", address.url.c_str(), KindName(address.kind),
+                  m_context->iformat ? m_context->iformat->name : "?");
     return kPacket;
 }
 
 CStreamReader::Result CStreamReader::Read(AVPacket* packet) {
-    ArmDeadline();
+    // A live playlist that stalled gives the packets its demuxers held back
+    // before it ends: those come at once, without a new wait.
+    if (!m_stalled) ArmDeadline(m_readStallUs);
     const int result = av_read_frame(m_context, packet);
     if (result >= 0) {
         // FFmpeg marks a packet that the end of the input cut short.
         m_lastCutShort = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
+        if (m_address.kind == StreamKind::kHls && WallClockUs() > m_deadlineUs.load()) m_stalled = true;
         return kPacket;
     }
     if (m_stop) return kStopped;
+    if (m_address.kind == StreamKind::kHls) return HlsStopped(result);
     // A body that ends in the middle of a packet broke off, whatever HTTP said
     // (a chunked body whose connection drops ends like a whole one). A camera
     // picture without a length is ended by the end of the body itself.
@@ -185,6 +205,30 @@ CStreamReader::Result CStreamReader::Read(AVPacket* packet) {
     }
     const int error = result == AVERROR_EOF ? m_context->pb->error : result;
     return Failed("reading", error, kPlayerStreamLost);
+}
+
+// FFmpeg's HLS demuxer ends its packets the same way whether the playlist was
+// finished, stopped growing (our deadline) or could no longer be loaded; the
+// playlist itself tells which.
+CStreamReader::Result CStreamReader::HlsStopped(int averror) {
+    const bool stalled = m_stalled || averror == AVERROR_EXIT || WallClockUs() > m_deadlineUs.load();
+    ArmDeadline(m_stallUs);
+    HlsPlaylistFacts facts;
+    const HlsRead read = ReadHlsPlaylist(m_address.url, &m_context->interrupt_callback, m_stallUs, &facts);
+    if (m_stop) return kStopped;
+    if (read == HlsRead::kRead && facts.ended && !stalled) return kEnd;
+    m_error = read == HlsRead::kNotAPlaylist ? kPlayerNotAStream : kPlayerStreamLost;
+    if (stalled)
+        PlayerLog("reading %s: nothing new for %lld ms%s", m_address.url.c_str(),
+                  static_cast<long long>(m_readStallUs / 1000),
+                  read == HlsRead::kRead && !facts.ended ? " (a live playlist)" : "");
+    else if (read == HlsRead::kUnreachable)
+        PlayerLog("reading %s: the playlist can no longer be read", m_address.url.c_str());
+    else if (read == HlsRead::kNotAPlaylist) PlayerLog("reading %s: not a playlist of segments", m_address.url.c_str());
+    else
+        PlayerLog("reading %s: the live playlist's segments ended (%s)", m_address.url.c_str(),
+                  DescribeAvError(averror).c_str());
+    return kLost;
 }
 
 AVStream* CStreamReader::Stream(int index) const {
