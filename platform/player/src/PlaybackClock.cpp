@@ -11,8 +11,13 @@ bool CPlaybackClock::NowUs(int64_t* streamUs) {
 
 void CPlaybackClock::Follow(int64_t streamUs) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (m_hasSound) m_sound.Follow(streamUs);
-    else m_wall.Follow(streamUs);
+    if (!m_hasSound) {
+        m_wall.Follow(streamUs);
+        return;
+    }
+    LONGLONG now = 0;
+    if (m_sound.NowUs(&now) && streamUs < now && now - streamUs < kLongestBacklogUs) return;
+    m_sound.Follow(streamUs);
 }
 
 void CPlaybackClock::SoundStarts() {

@@ -5,6 +5,11 @@
 // the presenter anchors; from then on it is the sound clock over the
 // playback's output (CSoundClock), so the pictures follow the sound heard,
 // and the wall clock again where no sound is heard for a while.
+//
+// With sound, pictures behind the clock are a backlog (a burst after a
+// stall): the sound thread drops its part of it and the pictures catch up
+// with the sound, so the presenter's Follow does not pull the clock back to
+// them. A step back of more than a backlog can hold is new times, and taken.
 #pragma once
 
 #include "MediaClock.h"
@@ -13,6 +18,9 @@
 #include <mutex>
 
 class CAudioOutput;
+
+// The most a backlog holds: a stream silent for longer is lost (the stall time-out).
+const int64_t kLongestBacklogUs = 5 * 1000 * 1000;
 
 class CPlaybackClock final : public IMediaClock {
 public:

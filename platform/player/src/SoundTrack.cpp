@@ -17,8 +17,6 @@ namespace {
 // Sound this late when it is decoded would be heard behind the pictures: it is
 // dropped, up to the sound that can still be heard in time.
 const int64_t kLateUs = 60 * 1000;
-// Later than this is no backlog: the stream's times started afresh.
-const int64_t kNewTimesUs = 10 * 1000 * 1000;
 // About twenty seconds of AAC: a file read at once fits, a stuck output does not grow it.
 const size_t kMostPackets = 1000;
 // The longest one wait for room in the output; Stop ends it sooner.
@@ -76,12 +74,26 @@ void CSoundTrack::Close() {
     m_output->Close();
 }
 
+// Late sound is a backlog, dropped; but more of it in a row than a backlog
+// can hold means the stream's times moved (or its sound lags its pictures for
+// good): the sound from there on is the live edge.
 bool CSoundTrack::Late(const AVPacket* packet) {
     const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     int64_t nowUs = 0;
     if (time == AV_NOPTS_VALUE || packet->time_base.den <= 0 || !m_clock->NowUs(&nowUs)) return false;
-    const int64_t lateUs = nowUs - av_rescale_q(time, packet->time_base, AVRational{1, 1000000});
-    return lateUs > kLateUs && lateUs < kNewTimesUs;
+    const int64_t packetUs = av_rescale_q(time, packet->time_base, AVRational{1, 1000000});
+    const int64_t lateUs = nowUs - packetUs;
+    if (lateUs <= kLateUs || lateUs >= kLongestBacklogUs) {
+        m_dropping = false;
+        return false;
+    }
+    if (!m_dropping) {
+        m_dropping = true;
+        m_droppedFromUs = packetUs;
+    }
+    if (packetUs - m_droppedFromUs < kLongestBacklogUs) return true;
+    m_dropping = false;
+    return false;
 }
 
 void CSoundTrack::Write(const void* pcm, UINT32 frames, LONGLONG streamUs, const CAudioFormat& format,
@@ -90,12 +102,14 @@ void CSoundTrack::Write(const void* pcm, UINT32 frames, LONGLONG streamUs, const
     UINT32 done = 0;
     while (done < frames && !m_stopped.load()) {
         const int taken = m_output->Write(bytes + static_cast<size_t>(done) * format.frameBytes, frames - done,
-                                          generation, streamUs + static_cast<LONGLONG>(done) * 1000000 / format.sampleRate);
+                                          generation,
+                                          streamUs + static_cast<LONGLONG>(done) * 1000000 / format.sampleRate);
         // Another format since (the output moved to another device): the next
         // frame is made for it.
         if (taken < 0) return;
         done += static_cast<UINT32>(taken);
-        if (done < frames) m_output->WaitForSpace(std::min<UINT32>(frames - done, format.sampleRate / 50), kSpaceWaitMs);
+        if (done < frames)
+            m_output->WaitForSpace(std::min<UINT32>(frames - done, format.sampleRate / 50), kSpaceWaitMs);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "audio/AudioFormat.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -56,6 +57,9 @@ private:
     CPacketQueue m_queue;
     std::atomic<bool> m_stopped{false};
     std::thread m_thread;
+    // The sound thread's: a run of late packets being dropped.
+    bool m_dropping = false;
+    int64_t m_droppedFromUs = 0;
     // The reading thread's.
     bool m_started = false;
     bool m_noThread = false;

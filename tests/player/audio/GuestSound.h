@@ -79,7 +79,26 @@ public:
     }
     std::string Url() const { return Environment("VELARO_MEDIA_RTMP") + "/" + m_name; }
 
+    // Stops the phone's ffmpeg where it is, or lets it go on (SIGSTOP, SIGCONT
+    // to its process group): pushing at the pace of the wall clock, it then
+    // sends what it owes at once, a burst after a stall.
+    bool Pause(bool paused) {
+        const int pid = Pid();
+        if (pid <= 0) return false;
+        return sound_testing::RunShell(std::string("/bin/kill -s ") + (paused ? "STOP" : "CONT") + " -- -" +
+                                       std::to_string(pid)) == 0;
+    }
+
 private:
+    int Pid() {
+        httplib::Client client(Control());
+        auto answer = client.Get("/pushers");
+        if (!answer || answer->status != 200) return 0;
+        const std::string& body = answer->body;
+        const size_t at = body.find("\"name\": \"" + m_name + "\"");
+        const size_t pid = at == std::string::npos ? at : body.find("\"pid\": ", at);
+        return pid == std::string::npos ? 0 : std::atoi(body.c_str() + pid + 7);
+    }
     static std::string Control() {
         std::string control = Environment("VELARO_MEDIA_CONTROL");
         while (!control.empty() && control.back() == '/') control.pop_back();
@@ -268,6 +287,25 @@ inline std::vector<double> Offsets(const std::vector<double>& flashes, const std
         }
     }
     return offsets;
+}
+
+// How far behind its stream's own time each flash was shown, less that of the
+// first: the flashes are kFlashPeriodMs apart in the stream, so a shift of the
+// whole (a backlog played rather than dropped) shows as a rise of under a period.
+inline std::vector<double> BehindFirst(const std::vector<double>& flashes, double first) {
+    std::vector<double> behind;
+    for (double flash : flashes) {
+        const double periods = std::floor((flash - first) / kFlashPeriodMs + 0.25);
+        behind.push_back(flash - first - periods * kFlashPeriodMs);
+    }
+    return behind;
+}
+
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The player library's log lines, through RVPlayerControl_SetLogSink.

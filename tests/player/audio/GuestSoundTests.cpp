@@ -127,6 +127,44 @@ TEST_F(GuestSoundTest, ToneAtTheVolumeSetNothingWhenMutedAndTheClickWithTheFlash
     EXPECT_LT(Rms(recording.Listen(500)), 1e-4) << "sound after the player was freed";
 }
 
+// The phone stalls for 900 ms, then sends what it owes at once: the sound and
+// the pictures drop that backlog together (they do not play it, 900 ms behind)
+// and stay in step.
+TEST_F(GuestSoundTest, InStepAfterAStallAndItsBurst) {
+    CRecording recording("velaro_a");
+    ASSERT_TRUE(recording.Exists()) << "run through tests/player/audio/with-null-sink";
+    CHeardClock heard(recording);
+    ASSERT_TRUE(player->Play(phone.Url().c_str(), 2));
+    ASSERT_TRUE(callback.WaitForFrames(30, 15000)) << CPlayerLog::Text();
+    Sleep(1000);
+    const double before = NowMs();
+    Sleep(4500);
+    const double stalled = NowMs();
+    ASSERT_TRUE(phone.Pause(true));
+    Sleep(900);
+    ASSERT_TRUE(phone.Pause(false));
+    Sleep(1000);
+    const double from = NowMs();
+    const LONGLONG fromBytes = recording.Mark();
+    Sleep(4500);
+    const double to = NowMs();
+    Sleep(300);
+
+    std::vector<double> steady, after;
+    for (double flash : callback.Flashes()) {
+        if (flash >= before && flash < stalled) steady.push_back(flash);
+        if (flash >= from && flash < to) after.push_back(flash);
+    }
+    ASSERT_GE(steady.size(), 2u);
+    ASSERT_GE(after.size(), 2u);
+    const double grew = Median(BehindFirst(after, steady.front())) - Median(BehindFirst(steady, steady.front()));
+    EXPECT_LT(grew, 450.0) << "the backlog was played";
+    const std::vector<double> offsets = Offsets(after, FindClicks(recording, heard, fromBytes, recording.Mark()));
+    EXPECT_GE(offsets.size(), 2u);
+    for (double offset : offsets) EXPECT_LE(std::fabs(offset), kInStepMs) << "audio - video " << offset << " ms";
+    EXPECT_EQ(CPlayerLog::Count("lost"), 0u) << CPlayerLog::Text();
+}
+
 // Wine with no sound server has no device at all.
 TEST_F(GuestSoundTest, NoDevicePicturePlaysWithOneLogLine) {
     ASSERT_TRUE(player->Play(phone.Url().c_str(), 2));

@@ -58,8 +58,7 @@ bool CAudioDecoder::MakeResampler(const CAudioFormat& format) {
     AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, format.channels);
     AVChannelLayout inLayout;
-    if (av_channel_layout_copy(&inLayout, &m_frame->ch_layout) < 0 ||
-        inLayout.order == AV_CHANNEL_ORDER_UNSPEC) {
+    if (av_channel_layout_copy(&inLayout, &m_frame->ch_layout) < 0 || inLayout.order == AV_CHANNEL_ORDER_UNSPEC) {
         // Streams that name no layout get the usual one for their count.
         const int channels = m_frame->ch_layout.nb_channels;
         av_channel_layout_uninit(&inLayout);

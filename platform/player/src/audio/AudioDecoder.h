@@ -55,6 +55,6 @@ private:
     // What the resampler was made for.
     CAudioFormat m_outFormat;
     int m_inRate = 0, m_inChannels = 0, m_inSampleFormat = -1;
-    std::vector<BYTE> m_wide;      // 24-bit output goes through 32-bit samples
-    LONGLONG m_nextUs = 0;         // where a frame without a time follows on
+    std::vector<BYTE> m_wide;  // 24-bit output goes through 32-bit samples
+    LONGLONG m_nextUs = 0;     // where a frame without a time follows on
 };
