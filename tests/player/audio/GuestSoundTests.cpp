@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using namespace guest_sound;
 using namespace sound_testing;
 using player_testing::CPlayer;
@@ -163,6 +165,48 @@ TEST_F(GuestSoundTest, InStepAfterAStallAndItsBurst) {
     EXPECT_GE(offsets.size(), 2u);
     for (double offset : offsets) EXPECT_LE(std::fabs(offset), kInStepMs) << "audio - video " << offset << " ms";
     EXPECT_EQ(CPlayerLog::Count("lost"), 0u) << CPlayerLog::Text();
+}
+
+// The default device changes, then every device goes: the sound follows the
+// new default, then goes on silently with one line; the pictures never stop.
+TEST_F(GuestSoundTest, DeviceFaultsLeaveThePicturePlaying) {
+    CRecording a("velaro_a"), b("velaro_b");
+    ASSERT_TRUE(a.Exists() && b.Exists()) << "run through tests/player/audio/with-null-sink";
+    std::vector<std::string> modules;
+    {
+        std::istringstream in(Environment("VELARO_SINK_MODULES"));
+        std::string module;
+        while (in >> module) modules.push_back(module);
+    }
+    ASSERT_EQ(modules.size(), 2u);
+    ASSERT_TRUE(player->Play(phone.Url().c_str(), 2));
+    ASSERT_TRUE(callback.WaitForFrames(30, 15000)) << CPlayerLog::Text();
+    Sleep(1000);
+    EXPECT_GT(ToneShare(a.Listen(1000)), 0.5);
+
+    ASSERT_EQ(RunShell("pactl set-default-sink velaro_b >/dev/null"), 0);
+    Sleep(1000);
+    EXPECT_GT(ToneShare(b.Listen(1000)), 0.5) << CPlayerLog::Text();
+    // Wine's one PulseAudio endpoint may follow the server's default itself:
+    // at most one line either way.
+    EXPECT_LE(CPlayerLog::Count("sound: "), 1u) << CPlayerLog::Text();
+    const size_t linesBefore = CPlayerLog::Count("sound: ");
+
+    for (const std::string& module : modules) ASSERT_EQ(RunShell("pactl unload-module " + module), 0);
+    const double gone = NowMs();
+    while (CPlayerLog::Count("playing without sound") == 0 && NowMs() - gone < 5000) Sleep(50);
+    EXPECT_EQ(CPlayerLog::Count("playing without sound"), 1u) << CPlayerLog::Text();
+    EXPECT_EQ(CPlayerLog::Count("sound: "), linesBefore + 1) << CPlayerLog::Text();
+    const size_t from = callback.Frames();
+    Sleep(2000);
+    EXPECT_GT(callback.Frames() - from, 40u) << "the picture stopped with the device";
+    EXPECT_EQ(CPlayerLog::Count("playing without sound"), 1u) << CPlayerLog::Text();
+
+    double stopMs = 0, unsetMs = 0, pureMs = 0;
+    EndTimed(&stopMs, &unsetMs, &pureMs);
+    EXPECT_LT(stopMs, 100.0);
+    EXPECT_LT(unsetMs, 100.0);
+    EXPECT_LT(pureMs, 100.0);
 }
 
 // Wine with no sound server has no device at all.
