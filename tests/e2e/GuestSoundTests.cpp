@@ -80,7 +80,8 @@ TEST_F(GuestSoundTest, HisClickIsHeardWithTheFlashTheOutputShows) {
     std::vector<double> flashes;
     for (double tick : FlashTicks()) flashes.push_back(tick + shift);
     ASSERT_GE(flashes.size(), 2u) << Utf8(m_stage.HostLogTail(30));
-    const std::vector<double> offsets = guest_sound::Offsets(flashes, guest_sound::FindClicks(recording, heard, from, to));
+    const std::vector<double> offsets = guest_sound::Offsets(flashes,
+                                                             guest_sound::FindClicks(recording, heard, from, to));
     EXPECT_GE(offsets.size(), 2u) << "flashes shown without a click heard";
     for (double offset : offsets) EXPECT_LE(std::fabs(offset), kInStepMs) << "audio - video " << offset << " ms";
     std::printf("audio - video in the host's output:");
