@@ -19,6 +19,17 @@
 // stops, and a live playlist that gives nothing new for three target durations
 // or can no longer be read are lost.
 //
+// Sound: AAC and MP3, played on the system's default output device (WASAPI in
+// shared mode, the wave mapper where WASAPI is missing), and the pictures are
+// shown in step with it; a stream without sound is shown by the wall clock.
+// No device at all: the pictures play and one log line says there is no
+// sound. The default device changing or going while playing: the sound
+// follows the new default, or goes on silently with one log line; neither
+// stops the pictures nor makes StopPlay wait. SetVolume (0-100, clamped; the
+// loudness is (volume / 100)^2 of the stream's) and SetMute act at once on
+// the playback playing and on every later one; GetVolume and IsMute answer
+// what was set (100 and false at first).
+//
 // Callbacks and stopping. The player calls one callback operation at a time,
 // never while holding a lock of its own. StopPlay, SetCallback(null) and
 // PurePlayerInstance return only when no call into the callback is in flight and
@@ -53,7 +64,10 @@ enum RVPlayerEvent {
 // What the player calls. Pictures are rows of width x 4 bytes without gap, in
 // R, G, B, A byte order, at the size given by the last OnVideoSize, which comes
 // before the first picture of each playback and of each new size. The data is
-// valid only during the call. Calls come on the player's own threads; event 3
+// valid only during the call. OnAudioFormat tells the format the sound is
+// played in (sample rate, channels, bits per sample, bytes per frame) before
+// the first sound of each playback and whenever it changes (another device),
+// and again to a new callback. Calls come on the player's own threads; event 3
 // comes on the thread that called StopPlay. Each playback ends with exactly one
 // of the events 3, 8 and 9, unless Play restarts it or the player is freed.
 class RVPLAYER_CLASS IRVPlayerCallback {

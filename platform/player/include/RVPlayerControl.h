@@ -9,3 +9,9 @@
 // started afterwards; 0 restores the default of 5000 ms.
 typedef void(__cdecl* PFN_RVPlayerControl_SetStallTimeout)(DWORD milliseconds);
 RVPLAYER_API void __cdecl RVPlayerControl_SetStallTimeout(DWORD milliseconds);
+
+// Also hands every log line of the library ("RVPlayer: ...", with its line
+// end) to `sink`, on the thread that logs it; null stops that.
+typedef void(__cdecl* PFN_RVPlayerLogSink)(const char* line);
+typedef void(__cdecl* PFN_RVPlayerControl_SetLogSink)(PFN_RVPlayerLogSink sink);
+RVPLAYER_API void __cdecl RVPlayerControl_SetLogSink(PFN_RVPlayerLogSink sink);

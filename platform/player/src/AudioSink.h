@@ -1,6 +1,6 @@
-// Where the reader hands the stream's sound. Called on the playback (reading)
-// thread. For now the player shows pictures only and the sink drops the sound;
-// a sink that decodes and plays it can take its place.
+// Where the reader hands the stream's sound: the playback's sound track
+// (SoundTrack.h). Called on the playback (reading) thread, which it must not
+// keep waiting.
 #pragma once
 
 struct AVCodecParameters;
@@ -9,15 +9,9 @@ struct AVPacket;
 class IAudioSink {
 public:
     virtual ~IAudioSink() = default;
-    // One compressed packet of the sound stream described by `parameters`. The
-    // sink takes its own reference if it keeps the packet.
+    // One compressed packet of the sound stream described by `parameters`, its
+    // time_base set. The sink takes its own reference if it keeps the packet.
     virtual void Packet(const AVCodecParameters* parameters, const AVPacket* packet) = 0;
     // No more sound follows for this playback.
     virtual void End() = 0;
-};
-
-class CDroppingAudioSink final : public IAudioSink {
-public:
-    void Packet(const AVCodecParameters*, const AVPacket*) override {}
-    void End() override {}
 };

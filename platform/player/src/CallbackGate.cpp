@@ -46,6 +46,13 @@ bool CCallbackGate::Cancel(Run* run) {
     return live;
 }
 
+unsigned CCallbackGate::Generation() {
+    EnterCriticalSection(&m_lock);
+    const unsigned generation = m_generation;
+    LeaveCriticalSection(&m_lock);
+    return generation;
+}
+
 void CCallbackGate::WaitIdle() {
     const DWORD self = GetCurrentThreadId();
     for (;;) {
@@ -68,7 +75,7 @@ bool CCallbackGate::Enter(Run* run, bool final, IRVPlayerCallback** callback, un
         else Sleep(1);
         EnterCriticalSection(&m_lock);
     }
-    if (run && run->cancelled) {
+    if (run && (run->cancelled || run->finished)) {
         LeaveCriticalSection(&m_lock);
         return false;
     }

@@ -30,14 +30,18 @@ public:
     // (its final event was not let through).
     bool Cancel(Run* run);
 
+    // Changes with every SetCallback: a playback tells a new callback what it
+    // told the old one (the picture size, the sound format).
+    unsigned Generation();
+
     // Returns when no call is in flight, except one made by the calling thread.
     // Messages sent to the calling thread are handled while it waits, so that a
     // callback blocked in SendMessage to this thread can finish.
     void WaitIdle();
 
-    // Calls fn(callback, generation) unless `run` was cancelled or no callback is
-    // set; `generation` changes with every SetCallback. `final` marks the last
-    // event of a playback. A null `run` is a call of the player itself (event 3).
+    // Calls fn(callback, generation) unless `run` was cancelled or has ended,
+    // or no callback is set; `generation` changes with every SetCallback.
+    // `final` marks the last event of a playback: nothing of it follows. A null `run` is a call of the player itself (event 3).
     // Answers whether fn ran.
     template <typename Fn>
     bool Call(Run* run, bool final, Fn&& fn) {

@@ -4,12 +4,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-namespace {
-// About ten seconds at 30 pictures a second: more means the presenter cannot
-// keep up at all, and older pictures are worth nothing to a live guest.
-const size_t kMostPackets = 300;
-}  // namespace
-
 CPacketQueue::~CPacketQueue() {
     for (Item& item : m_items) Free(&item);
 }
@@ -22,7 +16,9 @@ void CPacketQueue::Free(Item* item) {
 void CPacketQueue::Push(const Item& item) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_items.push_back(item);
-    if (m_items.size() > kMostPackets) {
+    // More means the taker cannot keep up at all, and older packets are worth
+    // nothing to a live guest.
+    if (m_items.size() > m_mostPackets) {
         size_t keyframe = 0;
         for (size_t i = m_items.size(); i-- > 1;) {
             if (m_items[i].packet && (m_items[i].packet->flags & AV_PKT_FLAG_KEY)) {

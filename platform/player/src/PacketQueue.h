@@ -1,7 +1,8 @@
-// The video packets between the reading thread (Push, Finish) and the presenter
-// thread (Pop, DropToNewestKeyframe, Waiting). Stop, from any thread, wakes
-// the presenter for good. The queue is bounded: when the presenter is far
-// behind, the oldest packets go up to the next keyframe.
+// The packets of one stream between the reading thread (Push, Finish) and the
+// thread that decodes them (Pop, DropToNewestKeyframe, Waiting): the presenter
+// thread for the pictures, the sound thread for the sound. Stop, from any
+// thread, wakes the taker for good. The queue is bounded: when the taker is far
+// behind, the oldest packets go up to the next keyframe (every sound packet is one).
 #pragma once
 
 #include <condition_variable>
@@ -21,7 +22,10 @@ public:
     };
     enum Popped { kItem, kFinished, kStopped };
 
-    CPacketQueue() = default;
+    // About ten seconds of pictures at 30 a second.
+    static const size_t kDefaultMostPackets = 300;
+
+    explicit CPacketQueue(size_t mostPackets = kDefaultMostPackets) : m_mostPackets(mostPackets) {}
     ~CPacketQueue();
     CPacketQueue(const CPacketQueue&) = delete;
     CPacketQueue& operator=(const CPacketQueue&) = delete;
@@ -48,6 +52,7 @@ private:
     static void Free(Item* item);
     size_t DropBeforeLocked(size_t keyframe);
 
+    const size_t m_mostPackets;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Item> m_items;

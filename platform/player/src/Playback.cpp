@@ -1,18 +1,21 @@
 #include "Playback.h"
 
-#include "AudioSink.h"
-#include "MediaClock.h"
 #include "PacketQueue.h"
+#include "PlaybackClock.h"
 #include "PlayerErrors.h"
 #include "PlayerLog.h"
+#include "SoundTrack.h"
 #include "StreamReader.h"
 #include "VideoDecoder.h"
+#include "audio/AudioOutput.h"
+#include "win32/Utf.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <new>
 #include <thread>
 
@@ -30,10 +33,21 @@ struct ThreadStart {
     HMODULE module;
 };
 
+// The output's own lines ("no audio output device ...; playing without
+// sound"). No playback is named: the output's thread may outlive it.
+void SoundLog(void*, const wchar_t* line) { PlayerLog("sound: %s", win32::WideToUtf8(line).c_str()); }
+
 }  // namespace
 
 CPlayback::CPlayback(const StreamAddress& address, std::shared_ptr<CCallbackGate> gate, DWORD stallTimeoutMs)
-    : m_address(address), m_gate(std::move(gate)), m_stallTimeoutMs(stallTimeoutMs), m_queue(new CPacketQueue) {}
+    : m_address(address),
+      m_gate(std::move(gate)),
+      m_stallTimeoutMs(stallTimeoutMs),
+      m_queue(new CPacketQueue),
+      m_output(new CAudioOutput(&SoundLog, nullptr)),
+      m_clock(new CPlaybackClock(m_output.get())),
+      m_sound(new CSoundTrack(m_output.get(), m_clock.get(),
+                              [this](const CAudioFormat& format) { TellSoundFormat(format); })) {}
 
 CPlayback::~CPlayback() = default;
 
@@ -71,7 +85,23 @@ DWORD WINAPI CPlayback::ThreadMain(void* parameter) {
 bool CPlayback::Cancel() {
     m_cancelled.store(true);
     m_queue->Stop();
+    m_sound->Stop();
     return m_gate->Cancel(&m_run);
+}
+
+void CPlayback::SetVolume(int volume) { m_output->SetVolume(volume); }
+
+void CPlayback::SetMute(bool mute) { m_output->SetMute(mute); }
+
+void CPlayback::TellSoundFormat(const CAudioFormat& format) {
+    const int told[4] = {format.sampleRate, format.channels, format.bitsPerSample, format.frameBytes};
+    if (m_toldAny && std::equal(told, told + 4, m_toldFormat) && m_gate->Generation() == m_toldGeneration) return;
+    m_gate->Call(&m_run, false, [&](IRVPlayerCallback* callback, unsigned generation) {
+        callback->OnAudioFormat(told[0], told[1], told[2], told[3]);
+        std::copy(told, told + 4, m_toldFormat);
+        m_toldGeneration = generation;
+        m_toldAny = true;
+    });
 }
 
 int CPlayback::Lost(int error) {
@@ -92,9 +122,9 @@ void CPlayback::Read() {
     }
     {
         CStreamReader reader(m_cancelled, m_stallTimeoutMs);
-        CDroppingAudioSink audio;
         CStreamReader::Result result = reader.Open(m_address);
         int videoIndex = -1;
+        int audioIndex = -1;
         while (result == CStreamReader::kPacket) {
             AVPacket* packet = av_packet_alloc();
             if (!packet) {
@@ -127,22 +157,27 @@ void CPlayback::Read() {
                 }
                 m_queue->Push(item);
             } else {
-                if (type == AVMEDIA_TYPE_AUDIO) audio.Packet(stream->codecpar, packet);
+                if (type == AVMEDIA_TYPE_AUDIO && (audioIndex < 0 || audioIndex == packet->stream_index)) {
+                    audioIndex = packet->stream_index;
+                    packet->time_base = stream->time_base;
+                    m_sound->Packet(stream->codecpar, packet);
+                }
                 av_packet_free(&packet);
             }
         }
-        audio.End();
+        m_sound->End();
         if (result == CStreamReader::kEnd) m_queue->Finish(RVPLAYER_EVENT_ENDED, 0);
         else if (result == CStreamReader::kLost)
             m_queue->Finish(RVPLAYER_EVENT_LOST, reader.Error() ? reader.Error() : kPlayerStreamLost);
         else m_queue->Stop();
     }
     presenter.join();
+    m_sound->Close();
 }
 
 void CPlayback::Present() {
     CVideoDecoder decoder;
-    CWallClock clock;
+    IMediaClock& clock = *m_clock;
     // MJPEG cameras have no useful times: their pictures are shown as they come.
     const bool paced = m_address.kind != StreamKind::kProbe;
     int event = 0;

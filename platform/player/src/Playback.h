@@ -1,13 +1,19 @@
-// One playback of one address, on two threads of its own:
+// One playback of one address, on threads of its own:
 //  - the playback (reading) thread opens the stream, reads its packets, hands
-//    the sound to the audio sink and the video packets to the queue;
+//    the video packets to the queue and the sound's to the sound track;
 //  - the presenter thread decodes the video, keeps it at the live edge by the
-//    media clock (dropping to the newest decodable picture when it falls
+//    playback's clock (dropping to the newest decodable picture when it falls
 //    behind), converts each picture shown straight into the callback's layout
-//    and hands it through the callback gate, then the final event.
-// The reading thread holds the playback and a reference on the library and
-// joins the presenter, so both may outlive the player that started them; a
-// cancelled playback ends at once (FFmpeg's waits check the cancel flag).
+//    and hands it through the callback gate, then the final event;
+//  - the sound thread (SoundTrack.h) decodes the sound into the playback's
+//    output (CAudioOutput, with its own thread), which it starts with the
+//    first sound; the clock follows the sound heard from then on, the wall
+//    clock before (and for a stream without sound). It tells the callback the
+//    format played (slot 4) through the gate, when it changes.
+// The reading thread holds the playback and a reference on the library, joins
+// the presenter and closes the sound at its end, so all may outlive the player
+// that started them; a cancelled playback ends at once (FFmpeg's waits check
+// the cancel flag, the sound is stopped without waiting).
 #pragma once
 
 #include "CallbackGate.h"
@@ -18,9 +24,13 @@
 #include <memory>
 #include <vector>
 
+class CAudioOutput;
 class CPacketQueue;
+class CPlaybackClock;
+class CSoundTrack;
 class CVideoDecoder;
 class IMediaClock;
+struct CAudioFormat;
 
 class CPlayback {
 public:
@@ -38,6 +48,10 @@ public:
     // playback was still live, so that ending it is the caller's event to report.
     bool Cancel();
 
+    // Volume 0-100 and mute of the sound, from now on; any thread.
+    void SetVolume(int volume);
+    void SetMute(bool mute);
+
     int State() const { return m_state.load(); }
     int Error() const { return m_error.load(); }
     int Width() const { return m_width.load(); }
@@ -51,11 +65,15 @@ private:
     int Decode(CVideoDecoder& decoder, IMediaClock& clock, bool paced);  // 0 or a final event
     bool Show(CVideoDecoder& decoder);
     int Lost(int error);
+    void TellSoundFormat(const CAudioFormat& format);  // the sound thread
 
     const StreamAddress m_address;
     const std::shared_ptr<CCallbackGate> m_gate;
     const DWORD m_stallTimeoutMs;
     const std::unique_ptr<CPacketQueue> m_queue;
+    const std::unique_ptr<CAudioOutput> m_output;
+    const std::unique_ptr<CPlaybackClock> m_clock;
+    const std::unique_ptr<CSoundTrack> m_sound;
     CCallbackGate::Run m_run;  // touched only by the gate
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_state{kConnecting};
@@ -71,4 +89,9 @@ private:
     int m_sentHeight = 0;
     unsigned m_sentGeneration = 0;
     bool m_firstDelivered = false;
+
+    // Used by the sound thread only: what the callback was told last.
+    int m_toldFormat[4] = {0, 0, 0, 0};
+    unsigned m_toldGeneration = 0;
+    bool m_toldAny = false;
 };

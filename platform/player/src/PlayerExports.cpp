@@ -1,5 +1,6 @@
 #include "RVPlayerControl.h"
 #include "RVPlayerInstance.h"
+#include "PlayerLog.h"
 #include "PlayerSettings.h"
 
 #include <new>
@@ -20,5 +21,7 @@ RVPLAYER_API bool __cdecl CreatePlayerInstance(IRVPlayer** player, HWND window, 
 RVPLAYER_API void __cdecl PurePlayerInstance(IRVPlayer* player) { delete static_cast<CRVPlayerInstance*>(player); }
 
 RVPLAYER_API void __cdecl RVPlayerControl_SetStallTimeout(DWORD milliseconds) { SetStallTimeoutMs(milliseconds); }
+
+RVPLAYER_API void __cdecl RVPlayerControl_SetLogSink(PFN_RVPlayerLogSink sink) { SetPlayerLogSink(sink); }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

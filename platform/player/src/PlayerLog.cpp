@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -16,10 +17,13 @@ extern "C" {
 
 namespace {
 
+std::atomic<PlayerLogSink> g_sink{nullptr};
+
 void Emit(const char* line) {
     OutputDebugStringA(line);
     std::fputs(line, stderr);
     std::fflush(stderr);
+    if (PlayerLogSink sink = g_sink.load()) sink(line);
 }
 
 void FfmpegLogLine(void* context, int level, const char* format, va_list arguments) {
@@ -52,6 +56,8 @@ void InstallFfmpegLog() {
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_callback(&FfmpegLogLine); });
 }
+
+void SetPlayerLogSink(PlayerLogSink sink) { g_sink.store(sink); }
 
 void PlayerLog(const char* format, ...) {
     char line[640] = "RVPlayer: ";

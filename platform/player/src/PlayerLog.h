@@ -10,5 +10,9 @@ void InstallFfmpegLog();
 
 void PlayerLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Where the lines also go (RVPlayerControl_SetLogSink); null for nowhere else.
+typedef void(__cdecl* PlayerLogSink)(const char* line);  // the same as PFN_RVPlayerLogSink
+void SetPlayerLogSink(PlayerLogSink sink);
+
 // Words an FFmpeg error code ("connection refused", "timed out", ...).
 std::string DescribeAvError(int error);

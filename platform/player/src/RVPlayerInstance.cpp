@@ -5,6 +5,7 @@
 #include "PlayerErrors.h"
 #include "PlayerSettings.h"
 #include "StreamAddress.h"
+#include "audio/VolumeCurve.h"
 #include "win32/Utf.h"
 
 #include <new>
@@ -60,6 +61,8 @@ bool CRVPlayerInstance::Play(const char* url, int) {
     std::shared_ptr<CPlayback> previous;
     {
         std::lock_guard<std::mutex> hold(m_lock);
+        playback->SetVolume(m_volume);
+        playback->SetMute(m_mute);
         previous = m_playback;
         m_playback = playback;
         m_lastError = kPlayerNoError;
@@ -112,9 +115,12 @@ int CRVPlayerInstance::GetVideoHeight() {
     return playback ? playback->Height() : 0;
 }
 
+// Both act at once on the playback that plays (its output applies them to what
+// it hands the device next) and on every later one.
 void CRVPlayerInstance::SetVolume(int volume) {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_volume = volume < 0 ? 0 : (volume > 100 ? 100 : volume);
+    m_volume = ClampVolume(volume);
+    if (m_playback) m_playback->SetVolume(m_volume);
 }
 
 int CRVPlayerInstance::GetVolume() {
@@ -125,6 +131,7 @@ int CRVPlayerInstance::GetVolume() {
 void CRVPlayerInstance::SetMute(bool mute) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_mute = mute;
+    if (m_playback) m_playback->SetMute(m_mute);
 }
 
 bool CRVPlayerInstance::IsMute() {

@@ -26,6 +26,10 @@ const DWORD kRetryMs = 3000;
 const DWORD kPollMs = 10;
 // How far Clock runs on from the thread's last reading of the device.
 const LONGLONG kMaxExtrapolationUs = 40000;
+// A device whose position has not moved for this long plays nothing, though
+// it holds some of what it was given: a device that ran dry may keep the tail
+// back until more comes (Wine's PulseAudio driver does).
+const LONGLONG kStandingStillUs = 60000;
 
 std::unique_ptr<IAudioDevice> MakeSilent(const CAudioFormat& format) {
     try {
@@ -163,6 +167,8 @@ private:
     bool m_silent = true;
     DWORD m_lastRetry = 0;
     UINT64 m_committed = 0;  // frames committed to the current device
+    UINT64 m_lastPlayed = 0;
+    LONGLONG m_playedMovedUs = 0;  // when the device's position last moved
     CPlayedClock m_played;
     std::vector<CPcmQueue::Run> m_runs;
 };
@@ -193,6 +199,8 @@ bool CAudioThread::OpenReal(std::unique_ptr<IAudioDevice>* device, std::wstring*
 void CAudioThread::Use(std::unique_ptr<IAudioDevice> device) {
     m_device = std::move(device);
     m_committed = 0;
+    m_lastPlayed = 0;
+    m_playedMovedUs = WallMicroseconds();
     const CAudioFormat& format = m_device->Format();
     m_played.NewDevice(format.sampleRate);
     std::lock_guard<std::mutex> hold(m_shared->lock);
@@ -290,11 +298,18 @@ void CAudioThread::Pump() {
         DeviceLost();
         return;
     }
-    const AudioClockReading reading = m_played.Read(played);
+    AudioClockReading reading = m_played.Read(played);
+    const LONGLONG nowUs = WallMicroseconds();
+    if (played != m_lastPlayed) {
+        m_lastPlayed = played;
+        m_playedMovedUs = nowUs;
+    } else if (nowUs - m_playedMovedUs > kStandingStillUs) {
+        reading.advancing = false;
+    }
     {
         std::lock_guard<std::mutex> hold(m_shared->lock);
         m_shared->clock = reading;
-        m_shared->clockAtUs = WallMicroseconds();
+        m_shared->clockAtUs = nowUs;
     }
     const int writable = m_device->Writable(0x7fffffff);
     if (writable < 0) {

@@ -6,7 +6,8 @@
 // sound that does not come. While the sound plays, the presenter's Follow is
 // ignored: the pictures follow the sound, not the other way round.
 //
-// Used by the presenter's thread only; the output may be used by others.
+// Not locked: one thread at a time (the playback's clock guards it); the
+// output may be used by others.
 #pragma once
 
 #include "AudioOutput.h"

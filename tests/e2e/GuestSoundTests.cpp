@@ -1,0 +1,93 @@
+// The guest's voice in the streamer's output: his phone's tone (through nginx
+// by RTMP), played by the plug-in's player on the null sink that
+// with-null-sink makes Wine's default device, clicks within 80 ms of the flash
+// of his picture as the host's output shows it. Run by hand (see CMakeLists.txt):
+// the host adds up to a render period of its own, and on a loaded machine more.
+#include "GuestSound.h"
+#include "RoadFixture.h"
+
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+const char kModify[] = "/pcapi/modifyapplystatus.php";
+const double kInStepMs = 80;
+// The pattern is 640x360; its strip that flashes lies on rows 240 to 280.
+const wchar_t kOnlyTheStrip[] = L"crop 0 242 0 82";
+
+class GuestSoundTest : public RoadTest {
+protected:
+    std::string Transport() const override { return "rtmp"; }
+
+    // The ticks of "host: watch changed" lines followed by "back" within a
+    // flash's length: the moments the output showed a flash.
+    std::vector<double> FlashTicks() {
+        std::vector<double> ticks;
+        std::wistringstream in(m_stage.HostLogTail(1000000));
+        double changed = -1;
+        for (std::wstring line; std::getline(in, line);) {
+            const size_t tick = line.find(L", tick ");
+            if (tick == std::wstring::npos || line.find(L"host: watch ") == std::wstring::npos) continue;
+            const double at = std::wcstod(line.c_str() + tick + 7, nullptr);
+            if (line.find(L"watch changed") != std::wstring::npos) changed = at;
+            else if (line.find(L"watch back") != std::wstring::npos && changed >= 0 && at - changed < 400)
+                ticks.push_back(changed);
+        }
+        return ticks;
+    }
+};
+
+// The host's ticks (GetTickCount) against this program's performance counter.
+double TickToNowMs() {
+    double sum = 0;
+    for (int i = 0; i < 20; ++i) {
+        const ULONGLONG tick = GetTickCount64();
+        sum += guest_sound::NowMs() - static_cast<double>(tick) - 0.5;
+        Sleep(1);
+    }
+    return sum / 20;
+}
+
+TEST_F(GuestSoundTest, HisClickIsHeardWithTheFlashTheOutputShows) {
+    sound_testing::CRecording recording("velaro_a");
+    ASSERT_TRUE(recording.Exists()) << "run through tests/player/audio/with-null-sink";
+    guest_sound::CHeardClock heard(recording);
+    Apply("30001", L"小明", 64);
+    ASSERT_TRUE(WaitForCaption(1)) << "the applicant's row did not appear";
+    ConsoleShot shot;
+    ASSERT_TRUE(Shoot(shot));
+    const long long mark = m_stage.LastSeq();
+    ClickOperateButton(shot, 0);
+    ASSERT_FALSE(WaitForRequest(mark, kModify, {{"operation", "1"}, {"apply_tavrel_id", "30001"}}).isNull())
+        << "the click sent no connect";
+    ParkPointer(shot);
+    ASSERT_TRUE(WaitForMovingPattern()) << "the guest's picture did not appear in the scene";
+
+    // Only the strip shows in the item's box, so that the moving block and the
+    // picture number do not change it.
+    m_stage.Command(kOnlyTheStrip);
+    Sleep(1500);
+    m_stage.Command(L"watch on");
+    const LONGLONG from = recording.Mark();
+    Sleep(7000);
+    m_stage.Command(L"watch off");
+    Sleep(300);
+    const LONGLONG to = recording.Mark();
+
+    EXPECT_GT(sound_testing::ToneShare(recording.Samples(from, to)), 0.5) << "the guest's tone was not heard";
+    const double shift = TickToNowMs();
+    std::vector<double> flashes;
+    for (double tick : FlashTicks()) flashes.push_back(tick + shift);
+    ASSERT_GE(flashes.size(), 2u) << Utf8(m_stage.HostLogTail(30));
+    const std::vector<double> offsets = guest_sound::Offsets(flashes,
+                                                             guest_sound::FindClicks(recording, heard, from, to));
+    EXPECT_GE(offsets.size(), 2u) << "flashes shown without a click heard";
+    for (double offset : offsets) EXPECT_LE(std::fabs(offset), kInStepMs) << "audio - video " << offset << " ms";
+    std::printf("audio - video in the host's output:");
+    for (double offset : offsets) std::printf(" %+.0f ms", offset);
+    std::printf("\n");
+}
+
+}  // namespace
+}  // namespace e2e
