@@ -1,8 +1,12 @@
 #include "PlaybackClock.h"
 
+#include "audio/AudioOutput.h"
+
+bool CPlaybackClock::FollowsSound() { return m_hasSound && m_output->HasDevice(); }
+
 bool CPlaybackClock::NowUs(int64_t* streamUs) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_hasSound) return m_wall.NowUs(streamUs);
+    if (!FollowsSound()) return m_wall.NowUs(streamUs);
     LONGLONG now = 0;
     if (!m_sound.NowUs(&now)) return false;
     *streamUs = now;
@@ -11,7 +15,7 @@ bool CPlaybackClock::NowUs(int64_t* streamUs) {
 
 void CPlaybackClock::Follow(int64_t streamUs) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_hasSound) {
+    if (!FollowsSound()) {
         m_wall.Follow(streamUs);
         return;
     }

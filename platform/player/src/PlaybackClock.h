@@ -4,7 +4,9 @@
 // stream's sound starts (SoundStarts). Until then it is the wall clock that
 // the presenter anchors; from then on it is the sound clock over the
 // playback's output (CSoundClock), so the pictures follow the sound heard,
-// and the wall clock again where no sound is heard for a while.
+// and the wall clock again where no sound is heard for a while. While the
+// output has no device (it plays silently), nothing is heard to follow: the
+// pictures go by the wall clock, as for a stream without sound.
 //
 // With sound, pictures behind the clock are a backlog (a burst after a
 // stall): the sound thread drops its part of it and the pictures catch up
@@ -24,7 +26,7 @@ const int64_t kLongestBacklogUs = 5 * 1000 * 1000;
 
 class CPlaybackClock final : public IMediaClock {
 public:
-    explicit CPlaybackClock(CAudioOutput* output) : m_sound(output) {}
+    explicit CPlaybackClock(CAudioOutput* output) : m_output(output), m_sound(output) {}
 
     bool NowUs(int64_t* streamUs) override;
     void Follow(int64_t streamUs) override;
@@ -32,6 +34,10 @@ public:
     void SoundStarts();
 
 private:
+    // The sound clock leads: sound has started and a device plays it.
+    bool FollowsSound();
+
+    CAudioOutput* m_output;
     std::mutex m_lock;  // the presenter and the sound thread both read it
     CWallClock m_wall;
     CSoundClock m_sound;
