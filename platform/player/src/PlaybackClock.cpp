@@ -2,11 +2,9 @@
 
 #include "audio/AudioOutput.h"
 
-bool CPlaybackClock::FollowsSound() { return m_hasSound && m_output->HasDevice(); }
-
 bool CPlaybackClock::NowUs(int64_t* streamUs) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!FollowsSound()) return m_wall.NowUs(streamUs);
+    if (!m_hasSound) return m_wall.NowUs(streamUs);
     LONGLONG now = 0;
     if (!m_sound.NowUs(&now)) return false;
     *streamUs = now;
@@ -15,7 +13,7 @@ bool CPlaybackClock::NowUs(int64_t* streamUs) {
 
 void CPlaybackClock::Follow(int64_t streamUs) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!FollowsSound()) {
+    if (!m_hasSound) {
         m_wall.Follow(streamUs);
         return;
     }
@@ -25,6 +23,8 @@ void CPlaybackClock::Follow(int64_t streamUs) {
 }
 
 void CPlaybackClock::SoundStarts() {
+    // Played silently for want of a device, nothing is heard to follow.
+    if (!m_output->HasDevice()) return;
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_hasSound) return;
     int64_t now = 0;

@@ -4,9 +4,10 @@
 // stream's sound starts (SoundStarts). Until then it is the wall clock that
 // the presenter anchors; from then on it is the sound clock over the
 // playback's output (CSoundClock), so the pictures follow the sound heard,
-// and the wall clock again where no sound is heard for a while. While the
-// output has no device (it plays silently), nothing is heard to follow: the
-// pictures go by the wall clock, as for a stream without sound.
+// and the wall clock again where no sound is heard for a while. A playback
+// whose output has no device when its sound starts (it plays silently) has
+// nothing heard to follow: its pictures go by the wall clock, as for a
+// stream without sound, also if a device turns up later in it.
 //
 // With sound, pictures behind the clock are a backlog (a burst after a
 // stall): the sound thread drops its part of it and the pictures catch up
@@ -30,13 +31,11 @@ public:
 
     bool NowUs(int64_t* streamUs) override;
     void Follow(int64_t streamUs) override;
-    // The sound plays from now on; the time shown so far carries over.
+    // The sound plays from now on (when a device plays it); the time shown so
+    // far carries over.
     void SoundStarts();
 
 private:
-    // The sound clock leads: sound has started and a device plays it.
-    bool FollowsSound();
-
     CAudioOutput* m_output;
     std::mutex m_lock;  // the presenter and the sound thread both read it
     CWallClock m_wall;
