@@ -6,6 +6,8 @@
 
 #include <winsock2.h>
 
+#include "SilentServer.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -51,18 +53,8 @@ public:
     using Script = std::function<void(CRawConnection&)>;
 
     explicit CRawHttpServer(Script script) : m_script(std::move(script)) {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (m_listener == INVALID_SOCKET || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ||
-            listen(m_listener, 8))
-            return;
-        int length = sizeof(address);
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_listener = ListenOnLoopback(&m_port);
+        if (!m_port) return;
         m_accepting = std::thread([this] { Accept(); });
     }
     ~CRawHttpServer() {

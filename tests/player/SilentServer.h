@@ -6,22 +6,28 @@
 
 namespace player_testing {
 
+// A socket listening on a free loopback port, for the test servers. Winsock is
+// started for it (the caller's WSACleanup ends that). *port stays 0 when it
+// could not be made; the socket, if any, is still the caller's to close.
+inline SOCKET ListenOnLoopback(int* port) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listener == INVALID_SOCKET || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ||
+        listen(listener, 8))
+        return listener;
+    int length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    *port = ntohs(address.sin_port);
+    return listener;
+}
+
 class CSilentServer {
 public:
-    CSilentServer() {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (m_listener == INVALID_SOCKET || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ||
-            listen(m_listener, 8))
-            return;
-        int length = sizeof(address);
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
+    CSilentServer() : m_listener(ListenOnLoopback(&m_port)) {}
     ~CSilentServer() {
         if (m_listener != INVALID_SOCKET) closesocket(m_listener);
         WSACleanup();
@@ -34,8 +40,8 @@ public:
     int Port() const { return m_port; }
 
 private:
-    SOCKET m_listener = INVALID_SOCKET;
-    int m_port = 0;
+    int m_port = 0;  // before the listener, whose making sets it
+    SOCKET m_listener;
 };
 
 }  // namespace player_testing

@@ -63,18 +63,18 @@ protected:
         if (setLogSink) setLogSink(nullptr);
     }
 
-    // Ends the player as the plug-in does, each step timed.
-    void EndTimed(double* stopMs, double* unsetMs, double* pureMs) {
+    // Ends the player as the plug-in does: no step waits for the sound.
+    void ExpectEndsAtOnce() {
         IRVPlayer* raw = player.Release();
         double at = NowMs();
         raw->StopPlay();
-        *stopMs = NowMs() - at;
+        EXPECT_LT(NowMs() - at, 100.0) << "StopPlay";
         at = NowMs();
         raw->SetCallback(nullptr);
-        *unsetMs = NowMs() - at;
+        EXPECT_LT(NowMs() - at, 100.0) << "SetCallback(null)";
         at = NowMs();
         PlayerLibrary::Get().pure(raw);
-        *pureMs = NowMs() - at;
+        EXPECT_LT(NowMs() - at, 100.0) << "PurePlayerInstance";
     }
 
     PFN_RVPlayerControl_SetLogSink setLogSink = nullptr;
@@ -141,11 +141,7 @@ TEST_F(GuestSoundTest, ToneAtTheVolumeSetNothingWhenMutedAndTheClickWithTheFlash
     EXPECT_EQ(CPlayerLog::Count("no audio output device"), 0u) << CPlayerLog::Text();
 
     // Ending while the sound plays waits for nothing.
-    double stopMs = 0, unsetMs = 0, pureMs = 0;
-    EndTimed(&stopMs, &unsetMs, &pureMs);
-    EXPECT_LT(stopMs, 100.0);
-    EXPECT_LT(unsetMs, 100.0);
-    EXPECT_LT(pureMs, 100.0);
+    ExpectEndsAtOnce();
     Sleep(300);
     EXPECT_LT(Rms(recording.Listen(500)), 1e-4) << "sound after the player was freed";
 }
@@ -225,11 +221,7 @@ TEST_F(GuestSoundTest, DeviceFaultsLeaveThePicturePlaying) {
     EXPECT_GT(callback.Frames() - from, 40u) << "the picture stopped with the device";
     EXPECT_EQ(CPlayerLog::Count("playing without sound"), 1u) << CPlayerLog::Text();
 
-    double stopMs = 0, unsetMs = 0, pureMs = 0;
-    EndTimed(&stopMs, &unsetMs, &pureMs);
-    EXPECT_LT(stopMs, 100.0);
-    EXPECT_LT(unsetMs, 100.0);
-    EXPECT_LT(pureMs, 100.0);
+    ExpectEndsAtOnce();
 }
 
 // Wine with no sound server has no device at all.
@@ -246,11 +238,7 @@ TEST_F(GuestSoundTest, NoDevicePicturePlaysWithOneLogLine) {
     // The silent output still tells the format it takes.
     EXPECT_EQ(callback.Formats().size(), 1u);
 
-    double stopMs = 0, unsetMs = 0, pureMs = 0;
-    EndTimed(&stopMs, &unsetMs, &pureMs);
-    EXPECT_LT(stopMs, 100.0);
-    EXPECT_LT(unsetMs, 100.0);
-    EXPECT_LT(pureMs, 100.0);
+    ExpectEndsAtOnce();
     EXPECT_EQ(CPlayerLog::Count("no audio output device"), 1u) << CPlayerLog::Text();
 }
 
