@@ -36,8 +36,7 @@ std::vector<std::wstring> ModuleLines() { return LinesThatAreTheModules(true); }
 
 void ApiTest::SetUp() {
     const std::wstring settings = testing_support::WriteTempFile(
-        "{ \"tavrel_id\": \"10001\", \"video_id\": \"20002\", \"api_base\": \"" + Server().base() +
-        "\", \"timeouts_ms\": { \"connect\": 1000, \"send\": 1000, \"receive\": 1000 } }");
+        "{ \"tavrel_id\": \"10001\", \"video_id\": \"20002\", \"api_base\": \"" + Server().base() + "\" }");
     ASSERT_TRUE(TavrelHelpInstall(settings.c_str()));
     DeleteFileW(settings.c_str());
     Server().ClearRequests();

@@ -58,6 +58,10 @@ const char* kEndpoints[][2] = {
     {"childvideowindowinfo.php", R"({"rs":1,"data":{"result":0}})"},
 };
 
+// For the server that never answers only: a server that answers keeps the
+// helper's own time-outs, which a loaded machine does not reach.
+const TavrelHelpTimeouts kShortTimeouts{1000, 1000, 1000, 1000, 4000};
+
 class RequestFailureTest : public ApiTest, public ::testing::WithParamInterface<Failure> {
 protected:
     void SetUp() override {
@@ -75,12 +79,13 @@ protected:
         if (GetParam() == Failure::SilentServer) {
             m_silent.reset(new CSilentServer);
             TavrelHelpSetApiBase(m_silent->base().c_str());
+            TavrelHelpSetTimeouts(kShortTimeouts);
         }
         if (GetParam() == Failure::NoHelper) TavrelHelpUninstall();
     }
 
     // Runs `request`; a request that waits on a silent server must still come back,
-    // bounded by the helper's time-outs (1 s here) and not by the server.
+    // bounded by the helper's time-outs (1 s for that case) and not by the server.
     template <typename Request>
     void Run(Request request) {
         const ULONGLONG start = GetTickCount64();
