@@ -45,23 +45,36 @@ void EmptyFolder(const std::wstring& folder) {
 }
 
 // Starts a program of the bin folder with its output going to `logPath`.
-bool Launch(const std::wstring& program, const std::wstring& arguments, const std::wstring& logPath,
-            PROCESS_INFORMATION& process) {
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE log = CreateFileW(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::wstring command = L"\"" + testing_support::BinFolder() + program + L"\" " + arguments;
-    STARTUPINFOW startup = {sizeof(startup)};
-    if (log != INVALID_HANDLE_VALUE) {
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = nullptr;
-        startup.hStdOutput = log;
-        startup.hStdError = log;
+// Answers 0, or the last start's error code. Wine's CreateProcess fails now
+// on a starved machine (seen once, in a run beside a second suite, 14 ms
+// into a case); a start that fails is tried again twice, and said.
+DWORD Launch(const std::wstring& program, const std::wstring& arguments, const std::wstring& logPath,
+             PROCESS_INFORMATION& process) {
+    DWORD code = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) {
+            std::fprintf(stderr, "starting %ls failed (error %lu); trying again\n", program.c_str(),
+                         static_cast<unsigned long>(code));
+            Sleep(1000);
+        }
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        HANDLE log = CreateFileW(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::wstring command = L"\"" + testing_support::BinFolder() + program + L"\" " + arguments;
+        STARTUPINFOW startup = {sizeof(startup)};
+        if (log != INVALID_HANDLE_VALUE) {
+            startup.dwFlags = STARTF_USESTDHANDLES;
+            startup.hStdInput = nullptr;
+            startup.hStdOutput = log;
+            startup.hStdError = log;
+        }
+        const bool ok = CreateProcessW(nullptr, &command[0], nullptr, nullptr, log != INVALID_HANDLE_VALUE, 0,
+                                       nullptr, testing_support::BinFolder().c_str(), &startup, &process) != 0;
+        code = ok ? 0 : GetLastError();
+        if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
+        if (ok) return 0;
     }
-    bool ok = CreateProcessW(nullptr, &command[0], nullptr, nullptr, log != INVALID_HANDLE_VALUE, 0, nullptr,
-                             testing_support::BinFolder().c_str(), &startup, &process) != 0;
-    if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
-    return ok;
+    return code == 0 ? ERROR_GEN_FAILURE : code;
 }
 
 bool Running(const PROCESS_INFORMATION& process) {
@@ -164,8 +177,8 @@ bool CStage::StartService(const std::string& transport, std::string& error) {
                      FromUtf8(MediaAddress("VELARO_MEDIA_HTTP"));
     }
     arguments += L" --guest-transport " + FromUtf8(transport);
-    if (!Launch(L"live-service.exe", arguments, m_folder + L"service.out", m_service)) {
-        error = "live-service.exe cannot be started";
+    if (const DWORD code = Launch(L"live-service.exe", arguments, m_folder + L"service.out", m_service)) {
+        error = "live-service.exe cannot be started: error " + std::to_string(code);
         return false;
     }
     bool ready = WaitFor(
@@ -200,8 +213,8 @@ bool CStage::StartHost(std::string& error) {
     std::wstring arguments = L"--helper-config " + Quoted(helperPath) + L" --scene " + Quoted(m_folder + L"scene.txt") +
                              L" --log " + Quoted(m_folder + L"host.log") + L" --control " + Quoted(m_control) +
                              L" --push --headless 900";
-    if (!Launch(L"velaro-host.exe", arguments, m_folder + L"host.out", m_host)) {
-        error = "velaro-host.exe cannot be started";
+    if (const DWORD code = Launch(L"velaro-host.exe", arguments, m_folder + L"host.out", m_host)) {
+        error = "velaro-host.exe cannot be started: error " + std::to_string(code);
         return false;
     }
     HostState state;

@@ -167,7 +167,9 @@ TEST_F(GuestSoundTest, InStepAfterAStallAndItsBurst) {
     Sleep(1000);
     const double from = NowMs();
     const LONGLONG fromBytes = recording.Mark();
-    Sleep(4500);
+    // Three flashes, as in the steady test: with two, the median is their mean
+    // and one late picture on a starved machine decides it alone.
+    Sleep(6500);
     const double to = NowMs();
     Sleep(300);
 
@@ -181,7 +183,8 @@ TEST_F(GuestSoundTest, InStepAfterAStallAndItsBurst) {
     const double grew = Median(BehindFirst(after, steady.front())) - Median(BehindFirst(steady, steady.front()));
     std::printf("[ figures  ] after the stall the pictures are %.0f ms further behind than before it\n", grew);
     const std::vector<double> offsets = Offsets(after, FindClicks(recording, heard, fromBytes, recording.Mark()));
-    EXPECT_GE(offsets.size(), 2u);
+    EXPECT_GE(after.size(), 3u);
+    EXPECT_GE(offsets.size(), 3u) << "flashes shown without a click heard";
     ExpectInStep(offsets);
     EXPECT_EQ(CPlayerLog::Count("lost"), 0u) << CPlayerLog::Text();
 }
