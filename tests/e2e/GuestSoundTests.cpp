@@ -20,19 +20,24 @@ class GuestSoundTest : public RoadTest {
 protected:
     std::string Transport() const override { return "rtmp"; }
 
-    // The ticks of "host: watch changed" lines followed by "back" within a
-    // flash's length: the moments the output showed a flash.
+    // The moments the output showed a flash: the ticks of "host: watch" lines
+    // whose state lasted less than a flash's length. The watch compares with
+    // the picture it saw when it was turned on, which now and then was the
+    // flash itself (a tenth of the period): the flashes are then its "back"
+    // lines, not its "changed" ones.
     std::vector<double> FlashTicks() {
         std::vector<double> ticks;
         std::wistringstream in(m_stage.HostLogTail(1000000));
-        double changed = -1;
+        double last = -1;
         for (std::wstring line; std::getline(in, line);) {
             const size_t tick = line.find(L", tick ");
-            if (tick == std::wstring::npos || line.find(L"host: watch ") == std::wstring::npos) continue;
+            if (tick == std::wstring::npos) continue;
+            if (line.find(L"host: watch changed") == std::wstring::npos &&
+                line.find(L"host: watch back") == std::wstring::npos)
+                continue;
             const double at = std::wcstod(line.c_str() + tick + 7, nullptr);
-            if (line.find(L"watch changed") != std::wstring::npos) changed = at;
-            else if (line.find(L"watch back") != std::wstring::npos && changed >= 0 && at - changed < 400)
-                ticks.push_back(changed);
+            if (last >= 0 && at - last < 400) ticks.push_back(last);
+            last = at;
         }
         return ticks;
     }
