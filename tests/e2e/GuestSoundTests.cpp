@@ -1,8 +1,8 @@
 // The guest's voice in the streamer's output: his phone's tone (through nginx
 // by RTMP), played by the plug-in's player on the null sink that
 // with-null-sink makes Wine's default device, clicks within 80 ms of the flash
-// of his picture as the host's output shows it. Run by hand (see CMakeLists.txt):
-// the host adds up to a render period of its own, and on a loaded machine more.
+// of his picture as the host's output shows it (the host adds up to a render
+// period of its own).
 #include "GuestSound.h"
 #include "RoadFixture.h"
 
@@ -12,7 +12,6 @@ namespace e2e {
 namespace {
 
 const char kModify[] = "/pcapi/modifyapplystatus.php";
-const double kInStepMs = 80;
 // The pattern is 640x360; its strip that flashes lies on rows 240 to 280.
 const wchar_t kOnlyTheStrip[] = L"crop 0 242 0 82";
 
@@ -58,6 +57,7 @@ TEST_F(GuestSoundTest, HisClickIsHeardWithTheFlashTheOutputShows) {
     sound_testing::CRecording recording("velaro_a");
     ASSERT_TRUE(recording.Exists()) << "run through tests/player/audio/with-null-sink";
     guest_sound::CHeardClock heard(recording);
+    const int dry = sound_testing::SinkUnderruns();
     Apply("30001", L"小明", 64);
     ASSERT_TRUE(WaitForCaption(1)) << "the applicant's row did not appear";
     ConsoleShot shot;
@@ -84,14 +84,11 @@ TEST_F(GuestSoundTest, HisClickIsHeardWithTheFlashTheOutputShows) {
     const double shift = TickToNowMs();
     std::vector<double> flashes;
     for (double tick : FlashTicks()) flashes.push_back(tick + shift);
-    ASSERT_GE(flashes.size(), 2u) << Utf8(m_stage.HostLogTail(30));
+    ASSERT_GE(flashes.size(), 3u) << Utf8(m_stage.HostLogTail(30));
     const std::vector<double> offsets = guest_sound::Offsets(flashes,
                                                              guest_sound::FindClicks(recording, heard, from, to));
-    EXPECT_GE(offsets.size(), 2u) << "flashes shown without a click heard";
-    for (double offset : offsets) EXPECT_LE(std::fabs(offset), kInStepMs) << "audio - video " << offset << " ms";
-    std::printf("audio - video in the host's output:");
-    for (double offset : offsets) std::printf(" %+.0f ms", offset);
-    std::printf("\n");
+    EXPECT_GE(offsets.size(), 3u) << "flashes shown without a click heard";
+    guest_sound::ExpectInStepUnlessItRanDry(offsets, sound_testing::RanDrySince(dry));
 }
 
 }  // namespace

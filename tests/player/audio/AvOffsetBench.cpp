@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     std::vector<double> steady, steadyFlashes, after, afterFlashes;
     double firstFlash = 0;
     bool stalled = false;
+    int dryInSteady = 0;
+    const int dry = sound_testing::SinkUnderruns();
     {
         CPlayer player;
         if (!player) return Fail("no player");
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
         steadyFlashes = Between(callback.Flashes(), from, to);
         steady = Offsets(steadyFlashes, FindClicks(recording, heard, fromBytes, recording.Mark()));
         if (!steadyFlashes.empty()) firstFlash = steadyFlashes.front();
+        dryInSteady = sound_testing::RanDrySince(dry);
 
         stalled = phone.Pause(true);
         Sleep(kStallMs);
@@ -94,6 +97,8 @@ int main(int argc, char** argv) {
     char what[96];
     std::snprintf(what, sizeof(what), "A/V offset over %d s (%s)", seconds, sizeof(void*) == 8 ? "x64" : "x86");
     PrintOffsets(what, steadyFlashes.size(), steady);
+    // Wine's position is off from the sound heard after one (SinkUnderruns).
+    std::printf("  the sound server's stream ran dry %d times\n", dryInSteady);
     if (steady.empty()) return Fail("no click was heard with a flash");
     if (!stalled) return Fail("the phone could not be stalled");
     std::snprintf(what, sizeof(what), "After a %lu ms stall and its burst, %lu s", static_cast<unsigned long>(kStallMs),

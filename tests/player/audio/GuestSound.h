@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -306,6 +308,44 @@ inline double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// How far a click may be from its flash.
+const double kInStepMs = 80;
+
+// In step: the clicks' distances from their flashes have a median within
+// kInStepMs, at most one is beyond it, and none beyond twice it. On a starved
+// machine one picture can reach the callback late (the presenter's thread
+// wakes late) without the two clocks parting; clocks that part move them all.
+inline void ExpectInStep(const std::vector<double>& offsets) {
+    std::vector<double> sizes;
+    for (double offset : offsets) sizes.push_back(std::fabs(offset));
+    if (sizes.empty()) return;
+    std::ostringstream said;
+    for (double offset : offsets) said << " " << offset;
+    const double median = Median(sizes);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_LE(median, kInStepMs) << "audio - video, ms:" << said.str();
+    EXPECT_LE(std::count_if(sizes.begin(), sizes.end(), [](double size) { return size > kInStepMs; }), 1)
+        << "audio - video, ms:" << said.str();
+    EXPECT_LE(sizes.back(), 2 * kInStepMs) << "audio - video, ms:" << said.str();
+}
+
+// ExpectInStep, unless the sound server saw the stream run dry `ranDry` times
+// while it played (SinkUnderruns, not counting a stall the test made itself):
+// Wine's position, and with it the player's clock, is then off from the sound
+// heard. The offsets are printed either way; a run that could not be checked
+// says why.
+inline void ExpectInStepUnlessItRanDry(const std::vector<double>& offsets, int ranDry) {
+    std::printf("[ figures  ] audio - video, ms:");
+    for (double offset : offsets) std::printf(" %+.0f", offset);
+    std::printf("; the sound server's stream ran dry %d times\n", ranDry);
+    if (ranDry == 0) {
+        ExpectInStep(offsets);
+        return;
+    }
+    std::printf("[ not checked ] in step: after the stream ran dry Wine's position is off from the sound heard "
+                "(a starved machine)\n");
 }
 
 // The player library's log lines, through RVPlayerControl_SetLogSink.

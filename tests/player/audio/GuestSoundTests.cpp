@@ -23,28 +23,6 @@ namespace {
 
 // What the curve gives for 50: (50/100)^2 in amplitude.
 const double kHalfVolumeDb = 20.0 * std::log10(0.25);
-// How far the click may be from the flash.
-const double kInStepMs = 80;
-
-// In step: the clicks' distances from their flashes have a median within
-// kInStepMs, at most one is beyond it, and none beyond twice it. On a starved
-// machine one picture can reach the callback late (the presenter's thread
-// wakes late) without the two clocks parting; clocks that part move them all.
-void ExpectInStep(const std::vector<double>& offsets) {
-    std::vector<double> sizes;
-    for (double offset : offsets) sizes.push_back(std::fabs(offset));
-    if (sizes.empty()) return;
-    std::sort(sizes.begin(), sizes.end());
-    std::ostringstream said;
-    for (double offset : offsets) said << " " << offset;
-    const double median = sizes.size() % 2 ? sizes[sizes.size() / 2]
-                                           : (sizes[sizes.size() / 2 - 1] + sizes[sizes.size() / 2]) / 2;
-    EXPECT_LE(median, kInStepMs) << "audio - video, ms:" << said.str();
-    EXPECT_LE(std::count_if(sizes.begin(), sizes.end(), [](double size) { return size > kInStepMs; }), 1)
-        << "audio - video, ms:" << said.str();
-    EXPECT_LE(sizes.back(), 2 * kInStepMs) << "audio - video, ms:" << said.str();
-}
-
 class GuestSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,6 +65,7 @@ TEST_F(GuestSoundTest, ToneAtTheVolumeSetNothingWhenMutedAndTheClickWithTheFlash
     CRecording recording("velaro_a");
     ASSERT_TRUE(recording.Exists()) << "run through tests/player/audio/with-null-sink";
     CHeardClock heard(recording);
+    const int dry = SinkUnderruns();
     ASSERT_TRUE(player->Play(phone.Url().c_str(), 2));
     ASSERT_TRUE(callback.WaitForFrames(30, 15000)) << CPlayerLog::Text();
     // After the first second the sound and the pictures are in step.
@@ -104,7 +83,7 @@ TEST_F(GuestSoundTest, ToneAtTheVolumeSetNothingWhenMutedAndTheClickWithTheFlash
     const std::vector<double> offsets = Offsets(flashes, FindClicks(recording, heard, from, to));
     EXPECT_GE(flashes.size(), 3u);
     EXPECT_GE(offsets.size(), 3u) << "flashes shown without a click heard";
-    ExpectInStep(offsets);
+    ExpectInStepUnlessItRanDry(offsets, RanDrySince(dry));
 
     player->SetVolume(50);
     EXPECT_EQ(player->GetVolume(), 50);
@@ -155,17 +134,21 @@ TEST_F(GuestSoundTest, InStepAfterAStallAndItsBurst) {
     CRecording recording("velaro_a");
     ASSERT_TRUE(recording.Exists()) << "run through tests/player/audio/with-null-sink";
     CHeardClock heard(recording);
+    const int dry = SinkUnderruns();
     ASSERT_TRUE(player->Play(phone.Url().c_str(), 2));
     ASSERT_TRUE(callback.WaitForFrames(30, 15000)) << CPlayerLog::Text();
     Sleep(1000);
     const double before = NowMs();
     Sleep(4500);
     const double stalled = NowMs();
+    // The stall itself runs the stream dry; only other times count.
+    const int dryBeforeTheStall = RanDrySince(dry);
     ASSERT_TRUE(phone.Pause(true));
     Sleep(900);
     ASSERT_TRUE(phone.Pause(false));
     Sleep(1000);
     const double from = NowMs();
+    const int dryAfter = SinkUnderruns();
     const LONGLONG fromBytes = recording.Mark();
     // Three flashes, as in the steady test: with two, the median is their mean
     // and one late picture on a starved machine decides it alone.
@@ -185,7 +168,7 @@ TEST_F(GuestSoundTest, InStepAfterAStallAndItsBurst) {
     const std::vector<double> offsets = Offsets(after, FindClicks(recording, heard, fromBytes, recording.Mark()));
     EXPECT_GE(after.size(), 3u);
     EXPECT_GE(offsets.size(), 3u) << "flashes shown without a click heard";
-    ExpectInStep(offsets);
+    ExpectInStepUnlessItRanDry(offsets, dryBeforeTheStall + RanDrySince(dryAfter));
     EXPECT_EQ(CPlayerLog::Count("lost"), 0u) << CPlayerLog::Text();
 }
 

@@ -115,20 +115,57 @@ private:
     std::thread m_thread;
 };
 
+// The Windows path of a file of with-null-sink's folder; empty outside it.
+inline std::wstring SoundFolderFile(const std::string& name) {
+    const char* dir = getenv("VELARO_SOUND_DIR");
+    if (!dir) return std::wstring();
+    std::wstring path = L"Z:";
+    for (const char* p = dir; *p; ++p) path += static_cast<wchar_t>(*p == '/' ? '\\' : *p);
+    path += L"\\";
+    for (char c : name) path += static_cast<wchar_t>(c);
+    return path;
+}
+
+// How many times a stream ran dry in the sound server (its log, which
+// with-null-sink writes at debug level); -1 without the log.
+//
+// Wine's PulseAudio driver moves the position it reports on by a timer of its
+// own, one period a tick, whatever the server has played. When its thread
+// wakes too late (a starved machine: 14 busy processes on 15 cores did it in
+// every run), the server runs dry while the driver still holds data; from
+// then on the reported position is off from the sound heard by up to what the
+// driver holds, for the rest of the stream (clicks 50 to 120 ms before their
+// flashes, with 2 to 28 of these lines; none in quiet runs). A timing of sound
+// against the position taken after one measures Wine, not the player.
+inline int SinkUnderruns() {
+    const std::wstring path = SoundFolderFile("pulseaudio.log");
+    if (path.empty()) return -1;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    std::string text;
+    char chunk[65536];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0) text.append(chunk, read);
+    CloseHandle(file);
+    int count = 0;
+    static const char kDry[] = "Implicit underrun of '";
+    for (size_t at = text.find(kDry); at != std::string::npos; at = text.find(kDry, at + 1)) ++count;
+    return count;
+}
+
+// The streams that ran dry since SinkUnderruns() answered `before`; 0 when
+// there is no log to tell.
+inline int RanDrySince(int before) {
+    const int now = SinkUnderruns();
+    return before < 0 || now < 0 ? 0 : now - before;
+}
+
 // A recording that with-null-sink writes as the sink plays: marks are its size
 // at a moment, so the samples between two marks are what was heard between them.
 class CRecording {
 public:
-    explicit CRecording(const char* sink) {
-        const char* dir = getenv("VELARO_SOUND_DIR");
-        if (!dir) return;
-        std::wstring path = L"Z:";
-        for (const char* p = dir; *p; ++p) path += static_cast<wchar_t>(*p == '/' ? '\\' : *p);
-        path += L"\\";
-        for (const char* p = sink; *p; ++p) path += static_cast<wchar_t>(*p);
-        path += L".raw";
-        m_path = path;
-    }
+    explicit CRecording(const char* sink) : m_path(SoundFolderFile(std::string(sink) + ".raw")) {}
     bool Exists() const { return !m_path.empty() && GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES; }
     LONGLONG Mark() const {
         WIN32_FILE_ATTRIBUTE_DATA data;
