@@ -75,7 +75,13 @@ TEST_F(GuestSoundTest, HisClickIsHeardWithTheFlashTheOutputShows) {
     Sleep(1500);
     m_stage.Command(L"watch on");
     const LONGLONG from = recording.Mark();
+    // Three flashes as the output shows them take 7 s on a quiet machine. A
+    // starved one shows fewer, as the host renders fewer frames and the player
+    // drops late pictures (two in 7 s on x86 beside a second suite), so the
+    // watch goes on, up to ten periods.
+    const double watched = guest_sound::NowMs();
     Sleep(7000);
+    while (FlashTicks().size() < 3 && guest_sound::NowMs() - watched < 10 * guest_sound::kFlashPeriodMs) Sleep(500);
     m_stage.Command(L"watch off");
     Sleep(300);
     const LONGLONG to = recording.Mark();
