@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <TavrelHelpControl.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@ std::vector<std::wstring> LogLines();
 // and the module's own (a request's failure line among them).
 std::vector<std::wstring> FixedLines();
 std::vector<std::wstring> ModuleLines();
+
+// Short time-outs, for the cases whose server never answers; a server that
+// answers gets the helper's own, which a loaded machine does not reach.
+const TavrelHelpTimeouts kSilentServerTimeouts{1000, 1000, 1000, 1000, 4000};
 
 class ApiTest : public ::testing::Test {
 protected:

@@ -58,10 +58,6 @@ const char* kEndpoints[][2] = {
     {"childvideowindowinfo.php", R"({"rs":1,"data":{"result":0}})"},
 };
 
-// For the server that never answers only: a server that answers keeps the
-// helper's own time-outs, which a loaded machine does not reach.
-const TavrelHelpTimeouts kShortTimeouts{1000, 1000, 1000, 1000, 4000};
-
 class RequestFailureTest : public ApiTest, public ::testing::WithParamInterface<Failure> {
 protected:
     void SetUp() override {
@@ -79,7 +75,7 @@ protected:
         if (GetParam() == Failure::SilentServer) {
             m_silent.reset(new CSilentServer);
             TavrelHelpSetApiBase(m_silent->base().c_str());
-            TavrelHelpSetTimeouts(kShortTimeouts);
+            TavrelHelpSetTimeouts(kSilentServerTimeouts);
         }
         if (GetParam() == Failure::NoHelper) TavrelHelpUninstall();
     }

@@ -151,7 +151,7 @@ TEST_F(SendRequestTest, RefusesWhatItCannotSend) {
 // request within the helper's time-outs.
 TEST_F(SendRequestTest, HttpsWithoutATlsPeerFailsWithoutHanging) {
     CSilentServer silent;
-    TavrelHelpSetTimeouts(TavrelHelpTimeouts{1000, 1000, 1000, 1000, 4000});
+    TavrelHelpSetTimeouts(kSilentServerTimeouts);
     for (int port : {Server().port(), silent.port()}) {
         SCOPED_TRACE(port);
         const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/x";

@@ -45,9 +45,9 @@ void EmptyFolder(const std::wstring& folder) {
 }
 
 // Starts a program of the bin folder with its output going to `logPath`.
-// Answers 0, or the last start's error code. Wine's CreateProcess fails now
-// on a starved machine (seen once, in a run beside a second suite, 14 ms
-// into a case); a start that fails is tried again twice, and said.
+// Answers 0, or the last start's error code. Wine's CreateProcess failed once
+// on a starved machine (beside a second suite, 14 ms into a case); a start
+// that fails is tried again twice, and said.
 DWORD Launch(const std::wstring& program, const std::wstring& arguments, const std::wstring& logPath,
              PROCESS_INFORMATION& process) {
     DWORD code = 0;

@@ -28,20 +28,10 @@
 namespace guest_sound {
 
 using sound_testing::CRecording;
+using sound_testing::NowMs;
 
 // Seconds between flashes (FLASH_PERIOD in scripts/media-controller).
 const double kFlashPeriodMs = 2000;
-
-inline double NowMs() {
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 inline std::string Environment(const char* name) {
     const char* value = getenv(name);

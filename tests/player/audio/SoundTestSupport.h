@@ -24,6 +24,18 @@ const double kToneHz = 440.0;
 const double kToneAmplitude = 0.5;  // of full scale
 const int kRecordRate = 44100;      // what with-null-sink records
 
+// Milliseconds of this process's performance counter.
+inline double NowMs() {
+    static const LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
 // The lines an output logs.
 class CLogLines {
 public:
