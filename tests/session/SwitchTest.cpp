@@ -222,7 +222,10 @@ TEST_F(SessionTest, StopWithoutPendingSwitchReturnsAtOnceAndGivesEveryHandleBack
     EXPECT_EQ(OBSControl::CountReturnedThreadProcedures(), returnedBefore + 1)
         << "the worker's procedure returned to the host's thread start";
     EXPECT_EQ(OBSControl::CountRunningThreads(), 0);
-    // Below when a handle of an earlier test went meanwhile.
+    // Below when a handle of an earlier test went meanwhile. Something else of
+    // the process may hold one for a moment (one over, once, in x86 beside a
+    // second CI): a handle the worker kept would stay.
+    WaitUntil([&] { return OpenHandles() <= handlesBefore; });
     EXPECT_LE(OpenHandles(), handlesBefore) << "the worker's handle is given back";
 }
 
